@@ -1,0 +1,23 @@
+#include "platform/hardware.h"
+
+#include "platform/machine.h"
+
+namespace mopkit {
+
+uint8_t PeekByte(uint16_t segment, uint16_t offset) {
+  return TheMachine().memory().read8(segment, offset);
+}
+uint16_t PeekWord(uint16_t segment, uint16_t offset) {
+  return TheMachine().memory().read16(segment, offset);
+}
+void PokeByte(uint16_t segment, uint16_t offset, uint8_t value) {
+  TheMachine().memory().write8(segment, offset, value);
+}
+void PokeWord(uint16_t segment, uint16_t offset, uint16_t value) {
+  TheMachine().memory().write16(segment, offset, value);
+}
+uint8_t ReadPort(uint16_t port) { return TheMachine().read_port(port); }
+void DisableInterrupts() { TheMachine().set_interrupts_enabled(false); }
+void EnableInterrupts() { TheMachine().set_interrupts_enabled(true); }
+
+}  // namespace mopkit

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/registers.h"
+
+namespace mopkit {
+
+class Machine;
+
+// BIOS timer ticks in a day, counted from local midnight (about 18.2065 a second).
+inline constexpr uint32_t kTicksPerDay = 1'573'040;
+
+// The outside world of the emulated PC: the terminal for a user, a script for a test.
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  // Called once by the machine that this host serves, when it is built.
+  virtual void attach(Machine& machine) = 0;
+  // Time of day in BIOS ticks, 0 to kTicksPerDay - 1.
+  virtual uint32_t clock_ticks() = 0;
+  // One key without waiting: empty, one character, or NUL and a scan code.
+  virtual std::string poll_key() = 0;
+  // A speaker tone; returns when it has ended.
+  virtual void tone(int hertz, float ticks) = 0;
+  // The program ends normally; the screen keeps what it shows.
+  [[noreturn]] virtual void end_program() = 0;
+
+  // Observation points for tests; the terminal ignores them.
+  virtual void port_read(uint16_t /*port*/) {}
+  virtual void interrupt_flag_changed(bool /*enabled*/) {}
+  virtual void interrupt_called(uint8_t /*vector*/, const Registers& /*in*/) {}
+};
+
+}  // namespace mopkit

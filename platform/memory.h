@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace mopkit {
+
+// The 1 MiB real-mode address space; addresses are segment * 16 + offset and
+// wrap at the top of the megabyte as they did on the 8086.
+class Memory {
+ public:
+  static constexpr uint32_t kSize = 1u << 20;
+
+  Memory() : bytes_(kSize, 0) {}
+
+  static constexpr uint32_t Linear(uint16_t segment, uint16_t offset) {
+    return ((static_cast<uint32_t>(segment) << 4) + offset) & (kSize - 1);
+  }
+
+  uint8_t read8(uint16_t segment, uint16_t offset) const { return bytes_[Linear(segment, offset)]; }
+  void write8(uint16_t segment, uint16_t offset, uint8_t value) {
+    bytes_[Linear(segment, offset)] = value;
+  }
+  uint16_t read16(uint16_t segment, uint16_t offset) const;
+  void write16(uint16_t segment, uint16_t offset, uint16_t value);
+
+  // Block copies, byte by byte so that they wrap inside the segment.
+  void read_block(uint16_t segment, uint16_t offset, std::span<uint8_t> out) const;
+  void write_block(uint16_t segment, uint16_t offset, std::span<const uint8_t> in);
+  // Reads a NUL-terminated string of at most max_length bytes.
+  std::string read_asciiz(uint16_t segment, uint16_t offset, size_t max_length = 128) const;
+  // Writes the text and a terminating NUL.
+  void write_asciiz(uint16_t segment, uint16_t offset, std::string_view text);
+
+ private:
+  std::vector<uint8_t> bytes_;
+};
+
+}  // namespace mopkit

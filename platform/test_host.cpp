@@ -1,0 +1,124 @@
+#include "platform/test_host.h"
+
+#include <cmath>
+
+namespace mopkit {
+
+TestHost::~TestHost() {
+  {
+    std::lock_guard lock(mutex_);
+    abandon_ = true;
+  }
+  changed_.notify_all();
+  if (thread_.joinable()) thread_.join();
+}
+
+uint32_t TestHost::clock_ticks() {
+  std::lock_guard lock(mutex_);
+  const uint32_t now = ticks_;
+  ticks_ = (ticks_ + 1) % kTicksPerDay;
+  return now;
+}
+
+void TestHost::advance(uint32_t ticks) {
+  std::lock_guard lock(mutex_);
+  ticks_ = (ticks_ + ticks) % kTicksPerDay;
+}
+
+std::string TestHost::poll_key() {
+  std::unique_lock lock(mutex_);
+  if (keys_.empty() && threaded_) {
+    polling_ = true;
+    changed_.notify_all();
+    changed_.wait(lock, [this] { return !keys_.empty() || abandon_; });
+    polling_ = false;
+    if (abandon_) throw ProgramEnded{};
+  }
+  if (keys_.empty()) return {};
+  std::string key = std::move(keys_.front());
+  keys_.pop_front();
+  return key;
+}
+
+void TestHost::tone(int hertz, float ticks) {
+  tones.push_back({hertz, ticks});
+  advance(static_cast<uint32_t>(std::lround(ticks)));
+}
+
+void TestHost::end_program() {
+  program_ended = true;
+  throw ProgramEnded{};
+}
+
+void TestHost::set_time(double seconds) {
+  std::lock_guard lock(mutex_);
+  ticks_ = static_cast<uint32_t>(std::lround(seconds * kTicksPerDay / 86400.0)) % kTicksPerDay;
+}
+
+uint32_t TestHost::ticks() const {
+  std::lock_guard lock(mutex_);
+  return ticks_;
+}
+
+void TestHost::queue_key(std::string key) {
+  std::lock_guard lock(mutex_);
+  keys_.push_back(std::move(key));
+}
+
+void TestHost::start(std::function<void()> program) {
+  threaded_ = true;
+  thread_ = std::thread([this, program = std::move(program)] {
+    InstallMachine(machine_);
+    try {
+      program();
+    } catch (const ProgramEnded&) {
+    }
+    std::lock_guard lock(mutex_);
+    finished_ = true;
+    changed_.notify_all();
+  });
+}
+
+bool TestHost::wait_for_poll(std::chrono::milliseconds timeout) {
+  std::unique_lock lock(mutex_);
+  return changed_.wait_for(lock, timeout, [this] { return polling_ || finished_; }) && polling_;
+}
+
+void TestHost::press(std::string key) {
+  {
+    std::lock_guard lock(mutex_);
+    keys_.push_back(std::move(key));
+    polling_ = false;
+  }
+  changed_.notify_all();
+}
+
+bool TestHost::wait_for_end(std::chrono::milliseconds timeout) {
+  std::unique_lock lock(mutex_);
+  const bool done = changed_.wait_for(lock, timeout, [this] { return finished_; });
+  lock.unlock();
+  if (done && thread_.joinable()) thread_.join();
+  return done;
+}
+
+bool TestHost::ended() const {
+  std::lock_guard lock(mutex_);
+  return finished_;
+}
+
+void TestHost::clear_records() {
+  tones.clear();
+  port_reads.clear();
+  interrupt_flags.clear();
+  interrupt_calls.clear();
+}
+
+std::string TestPc::row_text(int row, int first, int last) const {
+  std::string text;
+  for (int column = first; column <= last; ++column) {
+    text.push_back(static_cast<char>(char_at(row, column)));
+  }
+  return text;
+}
+
+}  // namespace mopkit

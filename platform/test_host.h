@@ -1,0 +1,108 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/host.h"
+#include "platform/machine.h"
+
+namespace mopkit {
+
+// Thrown through the program's stack when it ends (or a test abandons it).
+struct ProgramEnded {};
+
+struct ToneRecord {
+  int hertz;
+  float ticks;
+  bool operator==(const ToneRecord&) const = default;
+};
+
+struct InterruptRecord {
+  uint8_t vector;
+  Registers in;
+};
+
+// A host for tests: a virtual clock that moves one tick each time it is read,
+// scripted keys, and records of what the program did to the hardware.
+//
+// Run directly, a poll with no key queued answers "no key". Run on its own
+// thread (start), the program blocks in such a poll until the test presses a
+// key, so the test can look at the screen at every wait for input.
+class TestHost : public Host {
+ public:
+  ~TestHost() override;
+
+  void attach(Machine& machine) override { machine_ = &machine; }
+  uint32_t clock_ticks() override;
+  std::string poll_key() override;
+  void tone(int hertz, float ticks) override;
+  [[noreturn]] void end_program() override;
+  void port_read(uint16_t port) override { port_reads.push_back(port); }
+  void interrupt_flag_changed(bool enabled) override { interrupt_flags.push_back(enabled); }
+  void interrupt_called(uint8_t vector, const Registers& in) override {
+    interrupt_calls.push_back({vector, in});
+  }
+
+  // The clock, set in seconds since midnight (rounded to the nearest tick).
+  void set_time(double seconds);
+  uint32_t ticks() const;
+  void queue_key(std::string key);
+
+  // Threaded runs.
+  void start(std::function<void()> program);
+  // Waits until the program polls with no key queued; false on timeout or end.
+  bool wait_for_poll(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  // Queues the key and lets a waiting program go on.
+  void press(std::string key);
+  // Waits for the program to end; false on timeout.
+  bool wait_for_end(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  bool ended() const;
+
+  void clear_records();
+
+  std::vector<ToneRecord> tones;
+  std::vector<uint16_t> port_reads;
+  std::vector<bool> interrupt_flags;
+  std::vector<InterruptRecord> interrupt_calls;
+  bool program_ended = false;  // EndProgram was called
+
+ private:
+  void advance(uint32_t ticks);
+
+  Machine* machine_ = nullptr;
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;
+  uint32_t ticks_ = 0;
+  std::deque<std::string> keys_;
+  bool threaded_ = false;
+  bool polling_ = false;
+  bool finished_ = false;
+  bool abandon_ = false;
+  std::thread thread_;
+};
+
+// A machine on a test host, installed for the test's lifetime.
+struct TestPc {
+  explicit TestPc(MachineConfig config = {}) : machine(host, std::move(config)) {
+    InstallMachine(&machine);
+  }
+  ~TestPc() { InstallMachine(nullptr); }
+
+  // The screen as the adapter holds it.
+  uint8_t char_at(int row, int column) const { return machine.cell_char(row, column); }
+  uint8_t attr_at(int row, int column) const { return machine.cell_attr(row, column); }
+  // Columns first..last of a row as text (the whole row by default).
+  std::string row_text(int row, int first = 1, int last = 80) const;
+
+  TestHost host;
+  Machine machine;
+};
+
+}  // namespace mopkit

@@ -1,0 +1,57 @@
+#include "platform/text_files.h"
+
+#include <fstream>
+#include <map>
+#include <memory>
+
+#include "platform/machine.h"
+
+namespace mopkit {
+
+namespace {
+
+struct OpenFiles {
+  std::map<int, std::unique_ptr<std::ifstream>> by_number;
+};
+
+OpenFiles& Files() { return TheMachine().service<OpenFiles>(); }
+
+std::ifstream* Find(int file_number) {
+  auto& files = Files().by_number;
+  const auto found = files.find(file_number);
+  return found == files.end() ? nullptr : found->second.get();
+}
+
+}  // namespace
+
+int FreeFileNumber() {
+  int number = 1;
+  while (Files().by_number.contains(number)) ++number;
+  return number;
+}
+
+void OpenForReading(std::string_view dos_name, int file_number) {
+  auto stream = std::make_unique<std::ifstream>();
+  if (const auto path = TheMachine().resolve_path(dos_name)) {
+    stream->open(*path, std::ios::binary);
+  }
+  Files().by_number[file_number] = std::move(stream);
+}
+
+std::string ReadLine(int file_number) {
+  std::string line;
+  if (auto* stream = Find(file_number); stream != nullptr && stream->is_open()) {
+    std::getline(*stream, line);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+  }
+  return line;
+}
+
+bool AtEnd(int file_number) {
+  auto* stream = Find(file_number);
+  return stream == nullptr || !stream->is_open() || stream->peek() == std::char_traits<char>::eof();
+}
+
+void CloseFile(int file_number) { Files().by_number.erase(file_number); }
+
+}  // namespace mopkit

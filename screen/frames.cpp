@@ -1,0 +1,95 @@
+#include "screen/frames.h"
+
+#include <array>
+
+#include "screen/screen_writer.h"
+
+namespace mopkit {
+
+namespace {
+
+struct BoxCharacters {
+  char top_left, top_right, bottom_left, bottom_right, side, top_bottom;
+};
+
+constexpr std::array<BoxCharacters, 4> kBoxes = {{
+    {'\xC9', '\xBB', '\xC8', '\xBC', '\xBA', '\xCD'},  // double
+    {'\xD5', '\xB8', '\xD4', '\xBE', '\xB3', '\xCD'},  // double top and bottom, single sides
+    {'\xD6', '\xB7', '\xD3', '\xBD', '\xBA', '\xC4'},  // single top and bottom, double sides
+    {'\xDA', '\xBF', '\xC0', '\xD9', '\xB3', '\xC4'},  // single
+}};
+
+struct DividerCharacters {
+  char first_end, line, last_end;
+};
+
+constexpr std::array<DividerCharacters, 8> kDividers = {{
+    {'\xCC', '\xCD', '\xB9'},
+    {'\xC6', '\xCD', '\xB5'},
+    {'\xC7', '\xC4', '\xB6'},
+    {'\xC3', '\xC4', '\xB4'},
+    {'\xCB', '\xBA', '\xCA'},
+    {'\xD2', '\xBA', '\xD0'},
+    {'\xD1', '\xB3', '\xCF'},
+    {'\xC2', '\xB3', '\xC1'},
+}};
+
+int16_t Attribute(int16_t foreground, int16_t background) {
+  return static_cast<int16_t>((background & 7) * 16 + foreground);
+}
+
+std::string Repeat(char character, int count) {
+  return count > 0 ? std::string(static_cast<size_t>(count), character) : std::string();
+}
+
+}  // namespace
+
+void DrawBox(int16_t top, int16_t left, int16_t bottom, int16_t right, int16_t style,
+             int16_t foreground, int16_t background, const std::string& title) {
+  const int16_t attribute = Attribute(foreground, background);
+  // Styles outside 0-8 have no character set: nothing is drawn.
+  if (style < 0 || style > 8) return;
+  if (style == 0) {
+    for (int16_t row = top; row <= bottom; ++row) {
+      FastWrite(Repeat(' ', right - left + 1), row, left, attribute);
+    }
+    return;
+  }
+  const bool shadow = style > 4;
+  if (shadow) style = static_cast<int16_t>(style - 4);
+  const BoxCharacters& box = kBoxes[static_cast<size_t>(style - 1)];
+  const int inner = right - left - 1;
+
+  if (shadow) {
+    for (int16_t row = static_cast<int16_t>(top + 1); row <= bottom; ++row) {
+      FastWrite(" ", row, static_cast<int16_t>(left - 1), 0);
+    }
+    FastWrite(Repeat(' ', right - left), static_cast<int16_t>(bottom + 1),
+              static_cast<int16_t>(left - 1), 0);
+  }
+  FastWrite(box.top_left + Repeat(box.top_bottom, inner) + box.top_right, top, left, attribute);
+  for (int16_t row = static_cast<int16_t>(top + 1); row < bottom; ++row) {
+    FastWrite(box.side + Repeat(' ', inner) + box.side, row, left, attribute);
+  }
+  FastWrite(box.bottom_left + Repeat(box.top_bottom, inner) + box.bottom_right, bottom, left,
+            attribute);
+  if (!title.empty()) FastWrite(title, top, static_cast<int16_t>(left + 3), attribute);
+}
+
+void DrawDivider(int16_t row1, int16_t column1, int16_t row2, int16_t column2, int16_t style,
+                 int16_t foreground, int16_t background) {
+  if (style < 1 || style > 8) return;
+  const int16_t attribute = Attribute(foreground, background);
+  const DividerCharacters& divider = kDividers[static_cast<size_t>(style - 1)];
+  if (style < 5) {
+    FastWrite(Repeat(divider.line, column2 - column1), row1, column1, attribute);
+  } else {
+    for (int16_t row = static_cast<int16_t>(row1 + 1); row < row2; ++row) {
+      FastWrite(std::string(1, divider.line), row, column1, attribute);
+    }
+  }
+  FastWrite(std::string(1, divider.first_end), row1, column1, attribute);
+  FastWrite(std::string(1, divider.last_end), row2, column2, attribute);
+}
+
+}  // namespace mopkit

@@ -1,0 +1,85 @@
+#include "screen/screen_writer.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/console.h"
+#include "platform/hardware.h"
+#include "platform/machine.h"
+
+namespace mopkit {
+
+namespace {
+
+constexpr uint16_t kMonochromeBits = 0x30;
+constexpr uint8_t kRetraceBit = 0x01;
+
+// Waits for the start of the next retrace: out of any retrace under way, then
+// into the next one.
+void WaitForRetrace(uint16_t status_port) {
+  while ((ReadPort(status_port) & kRetraceBit) != 0) {
+  }
+  while ((ReadPort(status_port) & kRetraceBit) == 0) {
+  }
+}
+
+}  // namespace
+
+void FastWrite(const std::string& text, int16_t row, int16_t column, int16_t attribute) {
+  if (text.empty()) return;
+  const uint16_t columns = PeekWord(kBiosDataSegment, kBdaColumns);
+  auto offset = static_cast<uint16_t>(((row - 1) * columns + (column - 1)) * 2);
+  const auto attribute_byte = static_cast<uint8_t>(attribute & 0xFF);
+
+  if ((PeekWord(kBiosDataSegment, kBdaEquipment) & kMonochromeBits) == kMonochromeBits) {
+    for (const char character : text) {
+      PokeByte(kMonoVideoSegment, offset, static_cast<uint8_t>(character));
+      PokeByte(kMonoVideoSegment, static_cast<uint16_t>(offset + 1), attribute_byte);
+      offset = static_cast<uint16_t>(offset + 2);
+    }
+    return;
+  }
+
+  const auto status_port = static_cast<uint16_t>(PeekWord(kBiosDataSegment, kBdaCrtPort) + 6);
+  DisableInterrupts();
+  for (const char character : text) {
+    WaitForRetrace(status_port);
+    PokeByte(kColourVideoSegment, offset, static_cast<uint8_t>(character));
+    WaitForRetrace(status_port);
+    PokeByte(kColourVideoSegment, static_cast<uint16_t>(offset + 1), attribute_byte);
+    offset = static_cast<uint16_t>(offset + 2);
+  }
+  EnableInterrupts();
+}
+
+void ShowText(int16_t row, int16_t& column, int16_t foreground, int16_t background,
+              const std::string& text) {
+  SetColours(foreground, background);
+  const auto half = static_cast<int16_t>(text.size() / 2);
+  if (column <= 0) {
+    const int16_t centre = column == 0 ? int16_t{40} : static_cast<int16_t>(std::abs(column));
+    // A text too long to centre starts at column 1 rather than off the screen.
+    column = static_cast<int16_t>(std::max(centre - half, 1));
+  }
+  PlaceCursor(row, column);
+  WriteText(text);
+}
+
+void Pause(int16_t seconds) {
+  float target = TimeOfDay() + static_cast<float>(seconds);
+  if (target > 86399.9F) {
+    target -= 86400.0F;
+    while (TimeOfDay() > 1.0F) {
+    }
+  }
+  while (TimeOfDay() < target) {
+  }
+}
+
+void Alert() {
+  Tone(1000, 1.0F);
+  Tone(1500, 1.0F);
+  Tone(600, 1.0F);
+}
+
+}  // namespace mopkit

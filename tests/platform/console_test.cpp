@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include "platform/console.h"
+#include "platform/test_host.h"
+
+namespace mopkit {
+namespace {
+
+TEST(Console, WriteTextUsesCurrentColoursAndLeavesCursorAfterText) {
+  TestPc pc;
+  SetColours(15, 1);
+  PlaceCursor(3, 5);
+  WriteText("AB");
+  EXPECT_EQ(pc.row_text(3, 5, 6), "AB");
+  EXPECT_EQ(pc.attr_at(3, 5), 0x1F);
+  EXPECT_EQ(pc.machine.cursor().row, 3);
+  EXPECT_EQ(pc.machine.cursor().column, 7);
+}
+
+TEST(Console, EveryByteIsStoredAsItsGlyph) {
+  TestPc pc;
+  PlaceCursor(1, 1);
+  WriteText(std::string("\x08\x12\x18\x19\x0D\x0A\x07", 7));
+  EXPECT_EQ(pc.row_text(1, 1, 7), std::string("\x08\x12\x18\x19\x0D\x0A\x07", 7));
+  EXPECT_EQ(pc.machine.cursor().column, 8);
+}
+
+TEST(Console, TextPastColumn80GoesOnInTheNextRow) {
+  TestPc pc;
+  PlaceCursor(4, 79);
+  WriteText("XYZ");
+  EXPECT_EQ(pc.row_text(4, 79, 80), "XY");
+  EXPECT_EQ(pc.char_at(5, 1), 'Z');
+  EXPECT_EQ(pc.machine.cursor().row, 5);
+  EXPECT_EQ(pc.machine.cursor().column, 2);
+}
+
+TEST(Console, PastTheLastCellTheScreenScrollsUp) {
+  TestPc pc;
+  PlaceCursor(2, 1);
+  WriteText("second");
+  SetColours(7, 4);
+  PlaceCursor(25, 80);
+  WriteText("AB");
+  EXPECT_EQ(pc.row_text(1, 1, 6), "second");
+  EXPECT_EQ(pc.char_at(24, 80), 'A');
+  EXPECT_EQ(pc.char_at(25, 1), 'B');
+  EXPECT_EQ(pc.attr_at(25, 2), 0x47);  // the freed line takes the current colours
+}
+
+TEST(Console, WriteLineEndsAtColumnOneOfTheNextRow) {
+  TestPc pc;
+  PlaceCursor(7, 10);
+  WriteLine("hi");
+  EXPECT_EQ(pc.machine.cursor().row, 8);
+  EXPECT_EQ(pc.machine.cursor().column, 1);
+}
+
+TEST(Console, ClearScreenUsesCurrentColoursAndHomesCursor) {
+  TestPc pc;
+  PlaceCursor(9, 9);
+  WriteText("junk");
+  SetColours(15, 0);
+  ClearScreen();
+  for (int row : {1, 9, 25}) {
+    EXPECT_EQ(pc.row_text(row), std::string(80, ' '));
+    EXPECT_EQ(pc.attr_at(row, 80), 0x0F);
+  }
+  EXPECT_EQ(pc.machine.cursor().row, 1);
+  EXPECT_EQ(pc.machine.cursor().column, 1);
+}
+
+TEST(Console, PlaceCursorWithShape) {
+  TestPc pc;
+  PlaceCursor(5, 6, true, 1, 7);
+  const CursorState& cursor = pc.machine.cursor();
+  EXPECT_TRUE(cursor.visible);
+  EXPECT_EQ(cursor.start_line, 1);
+  EXPECT_EQ(cursor.end_line, 7);
+  PlaceCursor(6, 6);  // the short form keeps visibility and shape
+  EXPECT_TRUE(pc.machine.cursor().visible);
+}
+
+TEST(Console, CellAttributeReadsTheScreen) {
+  TestPc pc;
+  SetColours(14, 2);
+  PlaceCursor(10, 20);
+  WriteText("x");
+  EXPECT_EQ(CellAttribute(10, 20), 0x2E);
+}
+
+TEST(Clock, TimeOfDayStepsInTicksAndRestartsAtMidnight) {
+  TestPc pc;
+  pc.host.set_time(86399.9);
+  const float before = TimeOfDay();
+  EXPECT_GT(before, 86399.0F);
+  EXPECT_LT(before, 86400.0F);
+  float after = before;
+  for (int i = 0; i < 5 && after >= before; ++i) after = TimeOfDay();
+  EXPECT_LT(after, 1.0F);
+}
+
+TEST(CommandTail, LeadingBlanksRemovedAndUpperCased) {
+  TestPc pc({.command_tail = "   qWk rest"});
+  EXPECT_EQ(CommandTail(), "QWK REST");
+}
+
+TEST(Speaker, TonesAreRecordedAndTakeTheirTime) {
+  TestPc pc;
+  const uint32_t start = pc.host.ticks();
+  Tone(440, 2.0F);
+  EXPECT_EQ(pc.host.tones, (std::vector<ToneRecord>{{440, 2.0F}}));
+  EXPECT_EQ(pc.host.ticks(), start + 2);
+}
+
+TEST(Keyboard, ScriptedKeysComeOutInOrder) {
+  TestPc pc;
+  pc.host.queue_key("a");
+  pc.host.queue_key(std::string("\0H", 2));
+  EXPECT_EQ(PollKey(), "a");
+  EXPECT_EQ(PollKey(), std::string("\0H", 2));
+  EXPECT_EQ(PollKey(), "");
+}
+
+TEST(TestHostThread, ProgramWaitsAtEveryPollForTheNextKey) {
+  TestPc pc;
+  std::string got;
+  pc.host.start([&] {
+    for (;;) {
+      const std::string key = PollKey();
+      if (key == "q") EndProgram();
+      got += key;
+    }
+  });
+  ASSERT_TRUE(pc.host.wait_for_poll());
+  pc.host.press("x");
+  ASSERT_TRUE(pc.host.wait_for_poll());
+  EXPECT_EQ(got, "x");
+  pc.host.press("q");
+  ASSERT_TRUE(pc.host.wait_for_end());
+  EXPECT_TRUE(pc.host.program_ended);
+}
+
+}  // namespace
+}  // namespace mopkit
