@@ -1,5 +1,6 @@
 #include "platform/cp437.h"
 
+#include <algorithm>
 #include <array>
 
 namespace mopkit {
@@ -59,6 +60,42 @@ std::string Cp437ToUtf8(uint8_t byte) {
     utf8.push_back(static_cast<char>(0x80 | (code & 0x3F)));
   }
   return utf8;
+}
+
+std::optional<uint8_t> UnicodeToCp437(char32_t code) {
+  if (code >= 0x20 && code < 0x7F) return static_cast<uint8_t>(code);
+  const auto high = std::find(kGlyphs.begin() + 0x80, kGlyphs.end(), code);
+  if (high == kGlyphs.end()) return std::nullopt;
+  return static_cast<uint8_t>(high - kGlyphs.begin());
+}
+
+std::string Utf8ToCp437(std::string_view utf8, char unmapped) {
+  std::string text;
+  size_t at = 0;
+  while (at < utf8.size()) {
+    const auto lead = static_cast<unsigned char>(utf8[at]);
+    size_t length = 1;
+    char32_t code = lead;
+    if (lead >= 0xC2 && lead <= 0xF4) {
+      length = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+      code = lead & (0x3F >> (length - 1));
+      for (size_t k = 1; k < length; ++k) {
+        const auto next = at + k < utf8.size() ? static_cast<unsigned char>(utf8[at + k]) : 0;
+        if ((next & 0xC0) != 0x80) {
+          length = k;
+          code = 0;  // malformed: the bytes so far stand for one unmapped character
+          break;
+        }
+        code = (code << 6) | (next & 0x3F);
+      }
+      if ((length == 3 && code < 0x800) || (length == 4 && code < 0x10000)) code = 0;  // overlong
+    } else if (lead >= 0x80) {
+      code = 0;
+    }
+    text.push_back(static_cast<char>(UnicodeToCp437(code).value_or(unmapped)));
+    at += length;
+  }
+  return text;
 }
 
 }  // namespace mopkit

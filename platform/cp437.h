@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace mopkit {
 
@@ -11,5 +13,13 @@ char32_t Cp437ToUnicode(uint8_t byte);
 
 // The same glyph as UTF-8.
 std::string Cp437ToUtf8(uint8_t byte);
+
+// The printable code page 437 byte (20h-7Eh, 80h-FFh) that shows this code
+// point, if there is one; never a control byte, whatever its glyph.
+std::optional<uint8_t> UnicodeToCp437(char32_t code);
+
+// UTF-8 text as code page 437 bytes; a character without a byte, a control
+// character or a malformed sequence becomes `unmapped`.
+std::string Utf8ToCp437(std::string_view utf8, char unmapped = '?');
 
 }  // namespace mopkit

@@ -1,8 +1,142 @@
+#include <array>
+#include <optional>
+#include <string>
+
+#include "platform/dos/dos_kernel.h"
+#include "platform/dos/find_record.h"
 #include "platform/machine.h"
 #include "platform/services.h"
 
 namespace mopkit {
 
-void InstallDosFileServices(Machine& /*machine*/) {}
+namespace {
+
+using dos::DosError;
+using dos::DosKernel;
+
+// Before a program sets it, the transfer area is the command-tail half of the
+// program segment prefix, which lies just below the data segment.
+constexpr uint16_t kPrefixSegment = kDataSegment - 0x10;
+constexpr uint16_t kDefaultTransferOffset = 0x0080;
+// Longer path texts than the program's scratch block are not DOS paths.
+constexpr size_t kMaxPathText = 256;
+
+struct TransferArea {
+  uint16_t segment = kPrefixSegment;
+  uint16_t offset = kDefaultTransferOffset;
+};
+
+std::optional<std::string> ReadPath(const Memory& memory, uint16_t segment, uint16_t offset) {
+  std::string text;
+  for (size_t i = 0; i < kMaxPathText; ++i) {
+    const uint8_t byte = memory.read8(segment, static_cast<uint16_t>(offset + i));
+    if (byte == 0) return text;
+    text.push_back(static_cast<char>(byte));
+  }
+  return std::nullopt;
+}
+
+void Finish(Registers& cpu, DosError error) {
+  if (error != DosError::None) cpu.ax = static_cast<uint16_t>(error);
+  SetCarry(cpu, error != DosError::None);
+}
+
+using PathOperation = DosError (DosKernel::*)(std::string_view);
+
+void InstallPathOperation(Machine& machine, uint8_t function, PathOperation operation) {
+  machine.set_function_handler(0x21, function, [&machine, operation](Registers& cpu) {
+    const auto path = ReadPath(machine.memory(), cpu.ds, cpu.dx);
+    Finish(cpu, path ? (dos::KernelOf(machine).*operation)(*path) : DosError::PathNotFound);
+  });
+}
+
+void WriteRecord(Machine& machine, const dos::FindCursor& cursor, const dos::FindData& found) {
+  const auto& area = machine.service<TransferArea>();
+  std::array<uint8_t, dos::kFindRecordSize> record{};
+  dos::WriteFindRecord(cursor, found, record);
+  machine.memory().write_block(area.segment, area.offset, record);
+}
+
+void FindFirst(Machine& machine, Registers& cpu) {
+  const auto spec = ReadPath(machine.memory(), cpu.ds, cpu.dx);
+  if (!spec) return Finish(cpu, DosError::PathNotFound);
+  dos::FindCursor cursor;
+  dos::FindData found;
+  const DosError error = dos::KernelOf(machine).find_first(*spec, LowByte(cpu.cx), cursor, found);
+  if (error == DosError::None) {
+    WriteRecord(machine, cursor, found);
+    cpu.ax = 0;
+  }
+  Finish(cpu, error);
+}
+
+void FindNext(Machine& machine, Registers& cpu) {
+  const auto& area = machine.service<TransferArea>();
+  std::array<uint8_t, dos::kFindRecordSize> record{};
+  machine.memory().read_block(area.segment, area.offset, record);
+  auto cursor = dos::ReadFindCursor(record);
+  dos::FindData found;
+  const DosError error =
+      cursor ? dos::KernelOf(machine).find_next(*cursor, found) : DosError::NoMoreFiles;
+  if (error == DosError::None) {
+    WriteRecord(machine, *cursor, found);
+    cpu.ax = 0;
+  }
+  Finish(cpu, error);
+}
+
+void FileAttributes(Machine& machine, Registers& cpu) {
+  const auto path = ReadPath(machine.memory(), cpu.ds, cpu.dx);
+  if (!path) return Finish(cpu, DosError::PathNotFound);
+  auto& kernel = dos::KernelOf(machine);
+  switch (LowByte(cpu.ax)) {
+    case 0x00: {
+      uint8_t attributes = 0;
+      const DosError error = kernel.get_attributes(*path, attributes);
+      if (error == DosError::None) cpu.cx = attributes;
+      return Finish(cpu, error);
+    }
+    case 0x01:
+      return Finish(cpu, cpu.cx > 0xFF ? DosError::AccessDenied
+                                       : kernel.set_attributes(*path, LowByte(cpu.cx)));
+    default:
+      return Finish(cpu, DosError::InvalidFunction);
+  }
+}
+
+}  // namespace
+
+void InstallDosFileServices(Machine& machine) {
+  auto& kernel = dos::KernelOf(machine);
+  machine.set_function_handler(
+      0x21, 0x19, [&kernel](Registers& cpu) { SetLowByte(cpu.ax, kernel.current_drive()); });
+  machine.set_function_handler(0x21, 0x47, [&machine, &kernel](Registers& cpu) {
+    std::string directory;
+    const DosError error = kernel.current_directory(LowByte(cpu.dx), directory);
+    if (error == DosError::None) {
+      machine.memory().write_asciiz(cpu.ds, cpu.si, directory);
+      cpu.ax = 0x0100;
+    }
+    Finish(cpu, error);
+  });
+  InstallPathOperation(machine, 0x39, &DosKernel::make_directory);
+  InstallPathOperation(machine, 0x3A, &DosKernel::remove_directory);
+  InstallPathOperation(machine, 0x3B, &DosKernel::change_directory);
+  InstallPathOperation(machine, 0x41, &DosKernel::delete_file);
+  machine.set_function_handler(0x21, 0x2F, [&machine](Registers& cpu) {
+    const auto& area = machine.service<TransferArea>();
+    cpu.es = area.segment;
+    cpu.bx = area.offset;
+  });
+  machine.set_function_handler(0x21, 0x1A, [&machine](Registers& cpu) {
+    machine.service<TransferArea>() = {.segment = cpu.ds, .offset = cpu.dx};
+  });
+  machine.set_function_handler(0x21, 0x4E, [&machine](Registers& cpu) { FindFirst(machine, cpu); });
+  machine.set_function_handler(0x21, 0x4F, [&machine](Registers& cpu) { FindNext(machine, cpu); });
+  machine.set_function_handler(0x21, 0x43,
+                               [&machine](Registers& cpu) { FileAttributes(machine, cpu); });
+  machine.set_path_resolver(
+      [&kernel](std::string_view dos_path) { return kernel.host_file(dos_path); });
+}
 
 }  // namespace mopkit

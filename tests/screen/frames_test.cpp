@@ -76,7 +76,7 @@ TEST(DrawBox, ShadowFallsLeftAndBelow) {
   for (int16_t row = 1; row <= 10; ++row) FastWrite(std::string(20, '.'), row, 1, 0x1E);
   DrawBox(3, 5, 6, 12, 5, 7, 0, "");
   EXPECT_EQ(pc.row_text(3, 5, 12), "\xC9" + Times(6, '\xCD') + "\xBB");  // style 1 frame
-  EXPECT_EQ(pc.char_at(3, 4), '.');                                    // no shadow beside the top
+  EXPECT_EQ(pc.char_at(3, 4), '.');                                      // no shadow beside the top
   for (int row = 4; row <= 6; ++row) {
     EXPECT_EQ(pc.char_at(row, 4), ' ');
     EXPECT_EQ(pc.attr_at(row, 4), 0);

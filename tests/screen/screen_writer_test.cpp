@@ -78,8 +78,8 @@ TEST(FastWrite, ColourPathWaitsOnTheStatusPortFromTheBiosDataArea) {
     uint16_t equipment;
   };
   // Every equipment value but 30h in bits 4-5 takes the colour path.
-  for (const Case& c : {Case{"colour 80x25", 0x0022}, Case{"colour 40x25", 0x0012},
-                        Case{"EGA/VGA", 0x0002}}) {
+  for (const Case& c :
+       {Case{"colour 80x25", 0x0022}, Case{"colour 40x25", 0x0012}, Case{"EGA/VGA", 0x0002}}) {
     SCOPED_TRACE(c.name);
     TestPc pc;
     PokeWord(0x40, 0x10, c.equipment);
@@ -195,8 +195,7 @@ TEST(Pause, DoesNotReadTheKeyboard) {
 TEST(Alert, ThreeTonesOfOneTickInOrder) {
   TestPc pc;
   Alert();
-  EXPECT_EQ(pc.host.tones,
-            (std::vector<ToneRecord>{{1000, 1.0F}, {1500, 1.0F}, {600, 1.0F}}));
+  EXPECT_EQ(pc.host.tones, (std::vector<ToneRecord>{{1000, 1.0F}, {1500, 1.0F}, {600, 1.0F}}));
 }
 
 }  // namespace

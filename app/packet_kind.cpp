@@ -1,0 +1,40 @@
+#include "app/packet_kind.h"
+
+#include <cstdint>
+
+#include "app/banner.h"
+#include "biosutil/dos_paths.h"
+#include "platform/console.h"
+#include "screen/choice_bar.h"
+#include "screen/screen_writer.h"
+
+namespace mopkit {
+
+void ChoosePacketKind(std::string& packet_kind) {
+  std::string tail = CommandTail();
+  tail.erase(tail.find_last_not_of(' ') + 1);
+  if (tail == "QWK" || tail == "REP") {
+    packet_kind = tail;
+    return;
+  }
+
+  BeginScreen();
+  int16_t column = 0;
+  ShowText(10, column, 15, 0, "What file extension?");
+  int16_t choice = 0;
+  ChoiceBar(12, 32, 1, 15, 7, 0, "QWK REP", " .EXT ", choice);
+  packet_kind = choice == 1 ? "QWK" : "REP";
+}
+
+std::string JoinPath(const std::string& dir, const std::string& name) {
+  return dir.ends_with('\\') ? dir + name : dir + '\\' + name;
+}
+
+void BuildSearchPath(const std::string& packet_kind, std::string& search_dir,
+                     std::string& search_spec) {
+  search_dir.clear();  // the current drive
+  GetCurrentDir(search_dir);
+  search_spec = JoinPath(search_dir, "*." + packet_kind);
+}
+
+}  // namespace mopkit

@@ -1,0 +1,134 @@
+// What the real program costs in a terminal: CPU time against wall time
+// over a whole run, and the bytes written and CPU used by the list of 255
+// packets. Runs the built binary in a pseudo-terminal and prints each
+// figure against its target; exits 1 if one misses it.
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/packet_dir.h"
+#include "tests/e2e/program_screens.h"
+#include "tests/e2e/pty_session.h"
+
+namespace mopkit::e2e {
+namespace {
+
+using std::chrono::duration;
+using std::chrono::milliseconds;
+
+constexpr int kGreyBackground = 7;
+
+struct Figure {
+  std::string what;
+  double value;
+  double target;  // at most
+  const char* unit;
+};
+
+double Seconds(std::chrono::nanoseconds time) { return duration<double>(time).count(); }
+
+// Banner, searching, a list left at once with the Enter typed ahead, the
+// farewell: the whole road but for deleting, almost all of it pauses.
+std::optional<std::vector<Figure>> WholeRun() {
+  PacketDir dir;
+  dir.add({.name = "KEEP.QWK", .size = 1000});
+  PtySession session(LaunchIn(dir, {"QWK"}));
+  if (!WaitForBanner(session)) return std::nullopt;
+  session.press(VTERM_KEY_ENTER);
+  if (!session.wait_for_exit(milliseconds(60000))) return std::nullopt;
+  const double cpu = Seconds(session.cpu_time());
+  const double wall = Seconds(session.wall_time());
+  std::printf("whole run: %.2f s wall, %.3f s CPU (user and system)\n", wall, cpu);
+  return std::vector<Figure>{{"whole run, CPU time per wall time", 100 * cpu / wall, 2, "%"}};
+}
+
+void AddPackets(PacketDir& dir, int count) {
+  for (int i = 1; i <= count; ++i) {
+    std::string number = std::to_string(i);
+    number.insert(0, 3 - number.size(), '0');
+    // Sizes and times differ from row to row, as real packets' do.
+    dir.add(
+        {.name = "PK" + number + ".QWK",
+         .size = static_cast<uintmax_t>(1000 + (i * 7919) % 3'000'000),
+         .modified = {2020 + i % 5, 1 + i % 12, 1 + i % 28, i % 24, (i * 7) % 60, (i * 2) % 60}});
+  }
+}
+
+std::optional<std::vector<Figure>> ListOf255() {
+  PacketDir dir;
+  AddPackets(dir, 255);
+  PtySession session(LaunchIn(dir, {"QWK"}));
+  const TerminalScreen& screen = session.screen();
+  if (!WaitForBanner(session)) return std::nullopt;
+  if (WaitForScreen(session, kListTop, 18, kListTitle) != Reached::kScreen) {
+    std::printf("the list did not show:\n%s", screen.dump().c_str());
+    return std::nullopt;
+  }
+  const auto bar_on = [&screen](int window_row) {
+    return [&screen, window_row] {
+      return screen.cell(kListTop + window_row, kStripColumn + 4).background == kGreyBackground;
+    };
+  };
+  const auto first_shown = [&screen](std::string name) {
+    return [&screen, name] { return screen.text(kListTop + 1, kStripColumn + 1, 9) == name; };
+  };
+  // Bytes written for one key, counted once the screen has shown its effect
+  // and the output has stopped.
+  const auto bytes_for = [&session](VTermKey key, const std::function<bool()>& done) {
+    session.settle();
+    const size_t before = session.bytes_written();
+    session.press(key);
+    const bool shown = session.wait_until(done);
+    session.settle();
+    return shown ? static_cast<double>(session.bytes_written() - before) : -1.0;
+  };
+
+  std::vector<Figure> figures;
+  figures.push_back(
+      {"one-row move of the cursor bar", bytes_for(VTERM_KEY_DOWN, bar_on(2)), 400, "bytes"});
+  for (int row = 3; row <= 10; ++row) bytes_for(VTERM_KEY_DOWN, bar_on(row));
+  figures.push_back({"one-line scroll of the list",
+                     bytes_for(VTERM_KEY_DOWN, first_shown("PK002.QWK")), 400, "bytes"});
+  figures.push_back(
+      {"one PgDn page", bytes_for(VTERM_KEY_PAGEDOWN, first_shown("PK012.QWK")), 4000, "bytes"});
+
+  session.settle();
+  const size_t bytes_before = session.bytes_written();
+  const auto cpu_before = session.cpu_time();
+  session.pump_for(milliseconds(10000));
+  const double idle_cpu = Seconds(session.cpu_time() - cpu_before);
+  std::printf("while waiting 10 s the list wrote %zu bytes\n",
+              session.bytes_written() - bytes_before);
+  figures.push_back({"CPU while the list waits 10 s", idle_cpu, 0.1, "s"});
+  return figures;
+}
+
+int Run() {
+  std::printf("program: %s\n", MopkitBinary().c_str());
+  bool all_met = true;
+  bool all_ran = true;
+  for (const auto& measure : {WholeRun, ListOf255}) {
+    const auto figures = measure();
+    if (!figures) {
+      std::printf("FAIL: could not drive the program through this measurement\n");
+      all_ran = false;
+      continue;
+    }
+    for (const Figure& figure : *figures) {
+      const bool met = figure.value >= 0 && figure.value <= figure.target;
+      all_met = all_met && met;
+      std::printf("%-36s %10.3f %-5s  target <= %-6g %s\n", figure.what.c_str(), figure.value,
+                  figure.unit, figure.target, met ? "PASS" : "FAIL");
+    }
+  }
+  if (!all_ran) return 2;
+  return all_met ? 0 : 1;
+}
+
+}  // namespace
+}  // namespace mopkit::e2e
+
+int main() { return mopkit::e2e::Run(); }

@@ -1,0 +1,307 @@
+#include "platform/dos/dos_kernel.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+
+#include "platform/dos/dos_attributes.h"
+#include "platform/dos/dos_pattern.h"
+#include "platform/dos/host_directory.h"
+#include "platform/machine.h"
+
+namespace mopkit::dos {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+std::string ComponentName(std::string_view text) {
+  const auto end = text.find_last_not_of(' ');
+  return UpperAscii(end == std::string_view::npos ? "" : text.substr(0, end + 1));
+}
+
+// Names the entries whose DOS names will have this extension.
+void NameExtension(DirectoryNames& names, const fs::path& path, std::string_view extension) {
+  const auto listing = ReadHostDirectory(
+      path, [extension](std::string_view host) { return DosExtensionOf(host) == extension; });
+  if (listing) names.name(*listing);
+}
+
+}  // namespace
+
+DosKernel::DosKernel(const fs::path& working_dir) {
+  std::error_code error;
+  fs::path start = fs::canonical(working_dir, error);
+  if (error) start = fs::absolute(working_dir, error).lexically_normal();
+  root_ = start.root_path();
+  for (const auto& part : start.relative_path()) {
+    if (!part.empty()) current_.push_back(part.string());
+  }
+  if (dos_path_of(current_).size() > kMaxDirectoryLength) {
+    root_ = start;
+    current_.clear();
+    names_.clear();
+  }
+}
+
+DosError DosKernel::current_directory(uint8_t drive, std::string& directory) {
+  if (drive != 0 && drive != kDriveC + 1) return DosError::InvalidDrive;
+  directory = dos_path_of(current_);
+  return DosError::None;
+}
+
+DosError DosKernel::delete_file(std::string_view path) {
+  Location location;
+  if (const DosError error = locate(path, location); error != DosError::None) return error;
+  if (HasWildcards(location.last)) return DosError::FileNotFound;
+  const auto target = entry_at(location);
+  if (!target) return DosError::FileNotFound;
+  const auto& [name, host] = *target;
+  if (S_ISDIR(host.status.st_mode)) return DosError::AccessDenied;
+  if ((host.status.st_mode & S_IWUSR) == 0) return DosError::AccessDenied;
+  // The user chose the file that the search listed, not one put in its place.
+  if (name->listed && *name->listed != host.identity) return DosError::AccessDenied;
+  // unlink never follows a symbolic link: deleting one removes the link.
+  if (::unlink(host.path.c_str()) != 0) return DosError::AccessDenied;
+  name->listed.reset();
+  return DosError::None;
+}
+
+DosError DosKernel::make_directory(std::string_view path) {
+  Location location;
+  if (const DosError error = locate(path, location); error != DosError::None) return error;
+  if (location.last.empty() || location.last == "." || location.last == "..") {
+    return DosError::AccessDenied;
+  }
+  if (!IsValidShortName(location.last)) return DosError::PathNotFound;
+  if (entry_at(location)) return DosError::AccessDenied;
+  const fs::path target = host_path(location.directory) / location.last;
+  if (::mkdir(target.c_str(), 0777) != 0) {
+    return errno == EEXIST ? DosError::AccessDenied : DosError::PathNotFound;
+  }
+  names_of(location.directory).bind(location.last, location.last);
+  return DosError::None;
+}
+
+DosError DosKernel::remove_directory(std::string_view path) {
+  Location location;
+  if (const DosError error = locate(path, location); error != DosError::None) return error;
+  if (HasWildcards(location.last)) return DosError::PathNotFound;
+  const auto target = directory_at(location);
+  if (!target) return DosError::PathNotFound;
+  if (target->empty()) return DosError::AccessDenied;
+  if (*target == current_) return DosError::CurrentDirectory;
+  const fs::path host = host_path(*target);
+  struct stat status {};
+  if (::lstat(host.c_str(), &status) != 0) return DosError::PathNotFound;
+  if (!S_ISDIR(status.st_mode) || (status.st_mode & S_IWUSR) == 0) return DosError::AccessDenied;
+  if (::rmdir(host.c_str()) != 0) return DosError::AccessDenied;
+  return DosError::None;
+}
+
+DosError DosKernel::change_directory(std::string_view path) {
+  Location location;
+  if (const DosError error = locate(path, location); error != DosError::None) return error;
+  if (HasWildcards(location.last)) return DosError::PathNotFound;
+  auto target = directory_at(location);
+  if (!target) return DosError::PathNotFound;
+  if (dos_path_of(*target).size() > kMaxDirectoryLength) return DosError::PathNotFound;
+  current_ = std::move(*target);
+  return DosError::None;
+}
+
+DosError DosKernel::get_attributes(std::string_view path, uint8_t& attributes) {
+  Location location;
+  if (const DosError error = locate(path, location); error != DosError::None) return error;
+  if (HasWildcards(location.last)) return DosError::FileNotFound;
+  const auto target = entry_at(location);
+  if (!target) return DosError::FileNotFound;
+  attributes = AttributesOf(target->host.status, ReadStoredAttributes(target->host.path),
+                            target->name->host);
+  return DosError::None;
+}
+
+DosError DosKernel::set_attributes(std::string_view path, uint8_t attributes) {
+  Location location;
+  if (const DosError error = locate(path, location); error != DosError::None) return error;
+  if (HasWildcards(location.last)) return DosError::FileNotFound;
+  const auto target = entry_at(location);
+  if (!target) return DosError::FileNotFound;
+  const auto& [name, host] = *target;
+  const bool directory = S_ISDIR(host.status.st_mode);
+  if ((attributes & ~(kStoredBits | kReadOnly | kDirectory)) != 0 ||
+      ((attributes & kDirectory) != 0) != directory) {
+    return DosError::AccessDenied;
+  }
+  const uint8_t current = AttributesOf(host.status, ReadStoredAttributes(host.path), name->host);
+  const bool mode_changes = ((current ^ attributes) & kReadOnly) != 0;
+  const bool stored_changes = ((current ^ attributes) & kStoredBits) != 0;
+  const mode_t mode = host.status.st_mode & 07777;
+  if (mode_changes) {
+    const mode_t wanted = (attributes & kReadOnly) != 0 ? (mode & ~S_IWUSR) : (mode | S_IWUSR);
+    if (::chmod(host.path.c_str(), wanted) != 0) return DosError::AccessDenied;
+  }
+  // Where the file system keeps no extended attributes the change cannot be
+  // kept, so none of it is.
+  if (stored_changes && !WriteStoredAttributes(host.path, attributes)) {
+    if (mode_changes) ::chmod(host.path.c_str(), mode);
+    return DosError::AccessDenied;
+  }
+  return DosError::None;
+}
+
+std::optional<fs::path> DosKernel::host_file(std::string_view path) {
+  Location location;
+  if (locate(path, location) != DosError::None || HasWildcards(location.last)) return std::nullopt;
+  const auto target = entry_at(location);
+  if (!target || !S_ISREG(target->host.status.st_mode)) return std::nullopt;
+  return target->host.path;
+}
+
+DosError DosKernel::locate(std::string_view dos_path, Location& location) {
+  std::string_view rest = dos_path;
+  if (rest.size() >= 2 && rest[1] == ':') {
+    if (rest[0] != 'C' && rest[0] != 'c') return DosError::InvalidDrive;
+    rest.remove_prefix(2);
+  }
+  if (rest.empty()) return DosError::PathNotFound;
+  HostDir directory;
+  if (IsSeparator(rest.front())) {
+    rest.remove_prefix(1);
+    if (rest.empty()) {
+      location = {.directory = {}, .last = {}};
+      return DosError::None;
+    }
+  } else {
+    directory = current_;
+  }
+  for (;;) {
+    const auto separator = std::find_if(rest.begin(), rest.end(), IsSeparator);
+    std::string component = ComponentName(rest.substr(0, separator - rest.begin()));
+    if (separator == rest.end()) {
+      if (component.empty()) return DosError::PathNotFound;
+      location = {.directory = std::move(directory), .last = std::move(component)};
+      return DosError::None;
+    }
+    rest.remove_prefix(separator - rest.begin() + 1);
+    if (component.empty() || HasWildcards(component)) return DosError::PathNotFound;
+    if (component == ".") continue;
+    if (component == "..") {
+      if (!directory.empty()) directory.pop_back();  // the root's parent is the root
+      continue;
+    }
+    const auto* name = find_name(directory, component);
+    if (name == nullptr) return DosError::PathNotFound;
+    const auto host = inspect(host_path(directory) / name->host);
+    if (!host || !S_ISDIR(host->status.st_mode)) return DosError::PathNotFound;
+    directory.push_back(name->host);
+  }
+}
+
+std::optional<DosKernel::HostDir> DosKernel::directory_at(const Location& location) {
+  HostDir directory = location.directory;
+  if (location.last.empty() || location.last == ".") return directory;
+  if (location.last == "..") {
+    if (!directory.empty()) directory.pop_back();
+    return directory;
+  }
+  const auto target = entry_at(location);
+  if (!target || !S_ISDIR(target->host.status.st_mode)) return std::nullopt;
+  directory.push_back(target->name->host);
+  return directory;
+}
+
+std::optional<DosKernel::Resolved> DosKernel::entry_at(const Location& location) {
+  if (location.last.empty() || location.last == "." || location.last == "..") return std::nullopt;
+  auto* name = find_name(location.directory, location.last);
+  if (name == nullptr) return std::nullopt;
+  auto host = inspect(host_path(location.directory) / name->host);
+  if (!host) return std::nullopt;
+  return Resolved{.name = name, .host = std::move(*host)};
+}
+
+fs::path DosKernel::host_path(const HostDir& directory) const {
+  fs::path path = root_;
+  for (const auto& part : directory) path /= part;
+  return path;
+}
+
+DirectoryNames& DosKernel::names_of(const HostDir& directory) {
+  return names_[host_path(directory).string()];
+}
+
+DirectoryNames::Entry* DosKernel::find_name(const HostDir& directory, const std::string& dos_name) {
+  if (!IsValidShortName(dos_name)) return nullptr;
+  auto& names = names_of(directory);
+  if (auto* name = names.find_dos(dos_name)) return name;
+  // Not named yet: the entry may be new, or never needed before.
+  const auto dot = dos_name.find('.');
+  NameExtension(
+      names, host_path(directory),
+      dot == std::string::npos ? std::string_view{} : std::string_view(dos_name).substr(dot + 1));
+  return names.find_dos(dos_name);
+}
+
+std::optional<DosKernel::HostEntry> DosKernel::inspect(const fs::path& path) const {
+  HostEntry entry{.path = path, .status = {}, .identity = {}};
+  if (::lstat(path.c_str(), &entry.status) != 0) return std::nullopt;
+  entry.identity = {.device = entry.status.st_dev, .inode = entry.status.st_ino};
+  // A link is seen as what it points at, and only while that lies on the drive.
+  if (S_ISLNK(entry.status.st_mode)) {
+    if (!within_root(path) || ::stat(path.c_str(), &entry.status) != 0) return std::nullopt;
+  }
+  // Devices, pipes and sockets are nothing DOS could open as a file.
+  if (!S_ISREG(entry.status.st_mode) && !S_ISDIR(entry.status.st_mode)) return std::nullopt;
+  return entry;
+}
+
+bool DosKernel::within_root(const fs::path& path) const {
+  if (root_ == root_.root_path()) return true;
+  std::error_code error;
+  const fs::path target = fs::canonical(path, error);
+  if (error) return false;
+  const auto [root_end, target_end] =
+      std::mismatch(root_.begin(), root_.end(), target.begin(), target.end());
+  return root_end == root_.end();
+}
+
+std::string DosKernel::dos_path_of(const HostDir& directory) {
+  std::string shown;
+  HostDir parent;
+  for (const auto& part : directory) {
+    auto& names = names_of(parent);
+    const auto* name = names.find_host(part);
+    if (name == nullptr) {
+      NameExtension(names, host_path(parent), DosExtensionOf(part));
+      // Named alone where the directory cannot be read.
+      name = names.name(std::span(&part, 1)).front();
+    }
+    if (!shown.empty()) shown += '\\';
+    shown += name->dos;
+    parent.push_back(part);
+  }
+  return shown;
+}
+
+DosKernel& KernelOf(Machine& machine) {
+  struct Slot {
+    std::unique_ptr<DosKernel> kernel;
+  };
+  auto& slot = machine.service<Slot>();
+  if (!slot.kernel) slot.kernel = std::make_unique<DosKernel>(machine.config().working_dir);
+  return *slot.kernel;
+}
+
+}  // namespace mopkit::dos
+
+namespace mopkit {
+
+const std::filesystem::path& DosDriveRoot(Machine& machine) {
+  return dos::KernelOf(machine).drive_root();
+}
+
+}  // namespace mopkit

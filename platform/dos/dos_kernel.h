@@ -1,0 +1,128 @@
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/dos/dos_error.h"
+#include "platform/dos/dos_names.h"
+
+namespace mopkit {
+
+class Machine;
+
+// The host directory that drive C: is rooted at.
+const std::filesystem::path& DosDriveRoot(Machine& machine);
+
+namespace dos {
+
+// Drive C:, counting A: as 0 as function 19h does. No other drive exists.
+inline constexpr uint8_t kDriveC = 2;
+// The longest current directory DOS can report (without drive and leading backslash).
+inline constexpr size_t kMaxDirectoryLength = 63;
+// Searches that a program dropped are forgotten, oldest first, beyond this.
+inline constexpr size_t kMaxSearches = 16;
+// Sizes beyond what the find data's signed double word shows.
+inline constexpr uint32_t kMaxFileSize = 2'147'483'647;
+
+// What a search delivers of one entry: the visible part of DOS's find data.
+struct FindData {
+  uint8_t attribute = 0;
+  uint16_t time = 0;
+  uint16_t date = 0;
+  uint32_t size = 0;
+  std::string name;
+  bool operator==(const FindData&) const = default;
+};
+
+// Where a search stands: its snapshot and the entry that find next delivers.
+struct FindCursor {
+  uint32_t search = 0;
+  uint32_t next = 0;
+};
+
+// DOS over the host file system: paths, names, attributes, searches and the
+// current directory of drive C:. Nothing here knows registers or memory.
+class DosKernel {
+ public:
+  // Drive C: is the host root and the current directory the working
+  // directory, unless that cannot be written in DOS's 63 characters: then
+  // drive C: is rooted at the working directory itself.
+  explicit DosKernel(const std::filesystem::path& working_dir);
+
+  const std::filesystem::path& drive_root() const { return root_; }
+  uint8_t current_drive() const { return kDriveC; }
+
+  // Drive 0 is the current drive, 1 is A:. The directory comes without drive
+  // and leading backslash, empty at the root.
+  DosError current_directory(uint8_t drive, std::string& directory);
+  DosError delete_file(std::string_view path);
+  DosError make_directory(std::string_view path);
+  DosError remove_directory(std::string_view path);
+  DosError change_directory(std::string_view path);
+  DosError get_attributes(std::string_view path, uint8_t& attributes);
+  DosError set_attributes(std::string_view path, uint8_t attributes);
+  DosError find_first(std::string_view spec, uint8_t mask, FindCursor& cursor, FindData& found);
+  DosError find_next(FindCursor& cursor, FindData& found);
+
+  // The host file that a DOS path names, for reading; nothing where DOS
+  // would not find a file.
+  std::optional<std::filesystem::path> host_file(std::string_view path);
+
+ private:
+  // Host names of the directories from the drive's root down.
+  using HostDir = std::vector<std::string>;
+
+  struct Location {
+    HostDir directory;
+    std::string last;  // upper case, trailing blanks dropped; empty for the root itself
+  };
+
+  struct HostEntry {
+    std::filesystem::path path;
+    struct stat status {};   // of what DOS sees: a symbolic link's target
+    EntryIdentity identity;  // of the directory entry itself
+  };
+
+  struct Resolved {
+    DirectoryNames::Entry* name = nullptr;
+    HostEntry host;
+  };
+
+  struct Search {
+    uint32_t id = 0;
+    std::vector<FindData> entries;
+  };
+
+  DosError locate(std::string_view dos_path, Location& location);
+  std::optional<HostDir> directory_at(const Location& location);
+  std::optional<Resolved> entry_at(const Location& location);
+  std::filesystem::path host_path(const HostDir& directory) const;
+  // A directory's name table, made empty on first use: entries are named
+  // when a search or a lookup first needs their extension.
+  DirectoryNames& names_of(const HostDir& directory);
+  DirectoryNames::Entry* find_name(const HostDir& directory, const std::string& dos_name);
+  std::optional<HostEntry> inspect(const std::filesystem::path& path) const;
+  bool within_root(const std::filesystem::path& path) const;
+  std::string dos_path_of(const HostDir& directory);
+
+  std::filesystem::path root_;
+  HostDir current_;
+  // One name table per host directory, by host path.
+  std::unordered_map<std::string, DirectoryNames> names_;
+  std::deque<Search> searches_;
+  uint32_t last_search_ = 0;
+};
+
+// The kernel of a machine, made from its working directory on first use.
+DosKernel& KernelOf(Machine& machine);
+
+}  // namespace dos
+}  // namespace mopkit

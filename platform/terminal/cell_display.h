@@ -1,0 +1,85 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "platform/machine.h"
+#include "platform/terminal/terminal_colours.h"
+
+namespace mopkit {
+
+inline constexpr int kScreenColumns = 80;
+
+struct ScreenCell {
+  uint8_t character = ' ';
+  uint8_t attribute = 0x07;
+  bool operator==(const ScreenCell&) const = default;
+};
+
+// The text screen as video memory holds it, row by row.
+using ScreenImage = std::array<ScreenCell, kScreenColumns * kScreenRows>;
+
+enum class CursorShape { kUnderline, kBlock };
+
+// A cursor of half the cell or more is a block; lines 6-7 and 7-7 are underlines.
+CursorShape ShapeFor(int start_line, int end_line);
+
+struct CursorView {
+  int row = 1;  // 1-based, on the emulated screen
+  int column = 1;
+  bool visible = false;
+  CursorShape shape = CursorShape::kUnderline;
+};
+
+// The sequences that shape the terminal's cursor; empty where it cannot.
+struct CursorShapes {
+  std::string underline;
+  std::string block;
+};
+
+// The terminal's screen kept as a copy of what it was last sent, so that
+// bringing it up to date with video memory sends only the cells that
+// differ, changes the rendition only where it changes, and moves the
+// cursor only where the next cell is not already under it. The screen stands
+// in the terminal's top-left corner; what does not fit is left out.
+class Display {
+ public:
+  Display(ColourMode mode, CursorShapes shapes, int rows, int columns);
+
+  // The terminal's size changed: the next update draws everything again.
+  void resize(int rows, int columns);
+  // The terminal's contents and cursor are unknown (after a suspension, for one).
+  void invalidate();
+
+  // The bytes that make the terminal show this screen and cursor; empty
+  // when it already does.
+  std::string update(const ScreenImage& screen, const CursorView& cursor);
+  // Puts the terminal's cursor on the program's cursor cell, shown or not.
+  std::string park_cursor(const CursorView& cursor);
+
+  // A cursor shape has been sent at some time (it wants undoing at the end).
+  bool shaped_cursor() const { return shaped_; }
+
+ private:
+  void move_to(std::string& out, int row, int column);
+  std::pair<int, int> clipped(const CursorView& cursor) const;
+
+  ColourMode mode_;
+  CursorShapes shapes_;
+  int rows_;
+  int columns_;
+  ScreenImage shown_{};
+  bool valid_ = false;
+  // What the terminal is known to have: the rendition for the next glyph,
+  // the cursor's cell, its visibility and its shape.
+  std::optional<CellStyle> pen_;
+  std::optional<std::pair<int, int>> at_;
+  std::optional<bool> cursor_visible_;
+  std::optional<CursorShape> shape_;
+  bool shaped_ = false;
+};
+
+}  // namespace mopkit

@@ -1,0 +1,367 @@
+#include "platform/terminal/key_decoder.h"
+
+#include <array>
+#include <charconv>
+#include <vector>
+
+#include "platform/cp437.h"
+
+namespace mopkit {
+
+namespace {
+
+constexpr uint8_t kEsc = 0x1B;
+constexpr size_t kLongestParameters = 16;
+
+// The keys that come as sequences, with the PC's scan codes for the key
+// alone (or with Shift, which changes nothing for these on a PC with
+// NumLock off), with Shift for the function keys, with Ctrl and with Alt.
+struct ScanCodes {
+  uint8_t plain;
+  uint8_t shift;
+  uint8_t ctrl;
+  uint8_t alt;
+};
+
+enum class Named { kUp, kDown, kRight, kLeft, kHome, kEnd, kPgUp, kPgDn, kIns, kDel };
+
+constexpr std::array<ScanCodes, 10> kEditingKeys = {{
+    {72, 72, 141, 152},   // Up
+    {80, 80, 145, 160},   // Down
+    {77, 77, 116, 157},   // Right
+    {75, 75, 115, 155},   // Left
+    {71, 71, 119, 151},   // Home
+    {79, 79, 117, 159},   // End
+    {73, 73, 132, 153},   // PgUp
+    {81, 81, 118, 161},   // PgDn
+    {82, 82, 146, 162},   // Ins
+    {83, 83, 147, 163},   // Del
+}};
+
+ScanCodes FunctionKey(int number) {  // 1-12
+  if (number <= 10) {
+    const auto offset = static_cast<uint8_t>(number - 1);
+    return {static_cast<uint8_t>(59 + offset), static_cast<uint8_t>(84 + offset),
+            static_cast<uint8_t>(94 + offset), static_cast<uint8_t>(104 + offset)};
+  }
+  const auto offset = static_cast<uint8_t>(number - 11);
+  return {static_cast<uint8_t>(133 + offset), static_cast<uint8_t>(135 + offset),
+          static_cast<uint8_t>(137 + offset), static_cast<uint8_t>(139 + offset)};
+}
+
+// xterm's modifier parameter: 1 plus a bit each for Shift, Alt, Ctrl and Meta.
+struct Modifiers {
+  bool shift = false;
+  bool alt = false;
+  bool ctrl = false;
+};
+
+Modifiers FromParameter(int parameter) {
+  const int bits = parameter > 1 ? parameter - 1 : 0;
+  return {(bits & 1) != 0, (bits & 10) != 0, (bits & 4) != 0};
+}
+
+std::string Extended(uint8_t scan_code) { return std::string{'\0', static_cast<char>(scan_code)}; }
+
+std::string WithModifiers(const ScanCodes& codes, Modifiers modifiers) {
+  if (modifiers.alt) return Extended(codes.alt);
+  if (modifiers.ctrl) return Extended(codes.ctrl);
+  if (modifiers.shift) return Extended(codes.shift);
+  return Extended(codes.plain);
+}
+
+ScanCodes Editing(Named key) { return kEditingKeys[static_cast<size_t>(key)]; }
+
+// The keys that the VT220 numbers in "ESC [ n ~".
+std::optional<ScanCodes> TildeKey(int number) {
+  switch (number) {
+    case 1:
+    case 7:
+      return Editing(Named::kHome);
+    case 2:
+      return Editing(Named::kIns);
+    case 3:
+      return Editing(Named::kDel);
+    case 4:
+    case 8:
+      return Editing(Named::kEnd);
+    case 5:
+      return Editing(Named::kPgUp);
+    case 6:
+      return Editing(Named::kPgDn);
+    default:
+      break;
+  }
+  if (number >= 11 && number <= 15) return FunctionKey(number - 10);
+  if (number >= 17 && number <= 21) return FunctionKey(number - 11);
+  if (number == 23 || number == 24) return FunctionKey(number - 12);
+  return std::nullopt;
+}
+
+// Arrows, Home, End and F1-F4 as a final letter.
+std::optional<ScanCodes> LetterKey(char final_byte) {
+  switch (final_byte) {
+    case 'A':
+      return Editing(Named::kUp);
+    case 'B':
+      return Editing(Named::kDown);
+    case 'C':
+      return Editing(Named::kRight);
+    case 'D':
+      return Editing(Named::kLeft);
+    case 'H':
+      return Editing(Named::kHome);
+    case 'F':
+      return Editing(Named::kEnd);
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S':
+      return FunctionKey(final_byte - 'P' + 1);
+    default:
+      return std::nullopt;
+  }
+}
+
+std::vector<int> Numbers(std::string_view parameters) {
+  std::vector<int> numbers;
+  while (!parameters.empty()) {
+    const size_t separator = parameters.find(';');
+    std::string_view field = parameters.substr(0, separator);
+    field = field.substr(0, field.find(':'));  // sub-parameters add nothing we use
+    int number = 0;
+    std::from_chars(field.data(), field.data() + field.size(), number);
+    numbers.push_back(number);
+    if (separator == std::string_view::npos) break;
+    parameters.remove_prefix(separator + 1);
+  }
+  return numbers;
+}
+
+// The PC's scan codes for Alt with a letter, from 'a'.
+constexpr std::array<uint8_t, 26> kAltLetters = {30, 48, 46, 32, 18, 33, 34, 35, 23,
+                                                 36, 37, 38, 50, 49, 24, 25, 16, 19,
+                                                 31, 20, 22, 47, 17, 45, 21, 44};
+
+std::optional<std::string> AltKey(uint8_t byte) {
+  if (byte >= 'A' && byte <= 'Z') byte = static_cast<uint8_t>(byte - 'A' + 'a');
+  if (byte >= 'a' && byte <= 'z') return Extended(kAltLetters[byte - 'a']);
+  if (byte >= '1' && byte <= '9') return Extended(static_cast<uint8_t>(120 + byte - '1'));
+  if (byte == '0') return Extended(129);
+  if (byte == '-') return Extended(130);
+  if (byte == '=') return Extended(131);
+  return std::nullopt;
+}
+
+bool IsParameterByte(uint8_t byte) { return byte >= 0x30 && byte <= 0x3F; }
+bool IsIntermediateByte(uint8_t byte) { return byte >= 0x20 && byte <= 0x2F; }
+bool IsFinalByte(uint8_t byte) { return byte >= 0x40 && byte <= 0x7E; }
+
+}  // namespace
+
+void KeyDecoder::feed(std::string_view bytes) {
+  for (const char byte : bytes) {
+    waited_ = std::chrono::milliseconds{0};
+    step(static_cast<uint8_t>(byte));
+  }
+}
+
+void KeyDecoder::elapse(std::chrono::milliseconds time) {
+  if (!waiting_on_sequence()) return;
+  waited_ += time;
+  if (waited_ >= kEscapeTimeout) settle_after_timeout();
+}
+
+std::optional<std::chrono::milliseconds> KeyDecoder::time_left() const {
+  if (!waiting_on_sequence()) return std::nullopt;
+  return kEscapeTimeout - waited_;
+}
+
+std::optional<std::string> KeyDecoder::next_key() {
+  if (keys_.empty()) return std::nullopt;
+  std::string key = std::move(keys_.front());
+  keys_.pop_front();
+  return key;
+}
+
+bool KeyDecoder::waiting_on_sequence() const {
+  return state_ != State::kGround && state_ != State::kUtf8;
+}
+
+void KeyDecoder::start_sequence(State state) {
+  state_ = state;
+  parameters_.clear();
+  unusable_ = false;
+}
+
+void KeyDecoder::step(uint8_t byte) {
+  switch (state_) {
+    case State::kGround:
+      ground(byte);
+      break;
+    case State::kEscape:
+      escape(byte);
+      break;
+    case State::kCsi:
+    case State::kLinuxFunction:
+    case State::kSs3:
+      sequence(byte);
+      break;
+    case State::kUtf8:
+      utf8(byte);
+      break;
+  }
+}
+
+void KeyDecoder::ground(uint8_t byte) {
+  if (byte == kEsc) {
+    start_sequence(State::kEscape);
+  } else if (byte == '\r' || byte == '\n') {
+    emit("\r");
+  } else if (byte == 0x7F || byte == 0x08) {
+    emit("\b");
+  } else if (byte == 0x00) {
+    emit(Extended(3));  // Ctrl+@, as the PC reports Ctrl+2
+  } else if (byte < 0x80) {
+    emit(std::string(1, static_cast<char>(byte)));
+  } else if (byte >= 0xC2 && byte <= 0xF4) {
+    state_ = State::kUtf8;
+    utf8_length_ = byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
+    continuation_left_ = utf8_length_ - 1;
+    code_point_ = byte & (0x3F >> (utf8_length_ - 1));
+  }
+  // Any other byte above 7Fh cannot start a character and is dropped.
+}
+
+void KeyDecoder::utf8(uint8_t byte) {
+  if ((byte & 0xC0) != 0x80) {
+    // A character cut short: drop it and read the byte afresh.
+    state_ = State::kGround;
+    ground(byte);
+    return;
+  }
+  code_point_ = (code_point_ << 6) | (byte & 0x3F);
+  if (--continuation_left_ > 0) return;
+  state_ = State::kGround;
+  const bool overlong = (utf8_length_ == 3 && code_point_ < 0x800) ||
+                        (utf8_length_ == 4 && code_point_ < 0x10000);
+  if (code_point_ < 0x80 || overlong) return;
+  if (const auto cp437 = UnicodeToCp437(code_point_)) {
+    emit(std::string(1, static_cast<char>(*cp437)));
+  }
+}
+
+void KeyDecoder::escape(uint8_t byte) {
+  if (byte == '[') {
+    start_sequence(State::kCsi);
+  } else if (byte == 'O') {
+    start_sequence(State::kSs3);
+  } else if (byte == kEsc) {
+    emit("\x1b");  // the first of two: Esc pressed twice
+  } else if (byte >= 0x20 && byte < 0x7F) {
+    state_ = State::kGround;
+    if (auto key = AltKey(byte)) emit(std::move(*key));
+  } else {
+    // Esc, then a key that Alt does not combine with.
+    state_ = State::kGround;
+    emit("\x1b");
+    ground(byte);
+  }
+}
+
+void KeyDecoder::sequence(uint8_t byte) {
+  const State state = state_;
+  if (state == State::kCsi && byte == '[' && parameters_.empty() && !unusable_) {
+    state_ = State::kLinuxFunction;
+  } else if (IsParameterByte(byte) && state != State::kLinuxFunction) {
+    if (parameters_.size() < kLongestParameters) {
+      parameters_.push_back(static_cast<char>(byte));
+    } else {
+      unusable_ = true;
+    }
+  } else if (byte == '$' && state == State::kCsi) {
+    // rxvt ends shifted editing keys with '$', which ECMA-48 counts as an
+    // intermediate byte.
+    state_ = State::kGround;
+    finish_csi('$');
+  } else if (IsIntermediateByte(byte) && state != State::kLinuxFunction) {
+    unusable_ = true;
+  } else if (IsFinalByte(byte)) {
+    state_ = State::kGround;
+    if (state == State::kCsi) {
+      finish_csi(static_cast<char>(byte));
+    } else if (state == State::kSs3) {
+      finish_ss3(static_cast<char>(byte));
+    } else if (byte >= 'A' && byte <= 'E') {
+      emit(Extended(FunctionKey(byte - 'A' + 1).plain));  // the Linux console's F1-F5
+    }
+  } else {
+    // A byte that cannot be part of a sequence: what came before is
+    // swallowed, and the byte is read afresh.
+    state_ = State::kGround;
+    ground(byte);
+  }
+}
+
+void KeyDecoder::finish_csi(char final_byte) {
+  if (unusable_) return;
+  if (!parameters_.empty() && !(parameters_[0] >= '0' && parameters_[0] <= ';')) {
+    return;  // private parameters (<, =, >, ?): reports, never keys
+  }
+  const std::vector<int> numbers = Numbers(parameters_);
+  const int first = numbers.empty() ? 1 : numbers[0];
+  const Modifiers modifiers = FromParameter(numbers.size() >= 2 ? numbers[1] : 1);
+
+  if (final_byte == 'Z') {
+    emit(Extended(15));  // Shift+Tab
+  } else if (final_byte >= 'a' && final_byte <= 'd') {
+    // rxvt's shifted arrows.
+    emit(WithModifiers(*LetterKey(static_cast<char>(final_byte - 'a' + 'A')), {.shift = true}));
+  } else if (const auto letter = LetterKey(final_byte)) {
+    emit(WithModifiers(*letter, modifiers));
+  } else if (const auto key = TildeKey(first)) {
+    switch (final_byte) {
+      case '~':
+        emit(WithModifiers(*key, modifiers));
+        break;
+      case '^':  // rxvt: with Ctrl
+      case '@':  // rxvt: with Ctrl and Shift
+        emit(WithModifiers(*key, {.ctrl = true}));
+        break;
+      case '$':  // rxvt: with Shift
+        emit(WithModifiers(*key, {.shift = true}));
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+void KeyDecoder::finish_ss3(char final_byte) {
+  if (unusable_) return;
+  // Old xterms put the modifier straight after ESC O ("ESC O 5 D").
+  const std::vector<int> numbers = Numbers(parameters_);
+  const Modifiers modifiers = FromParameter(numbers.empty() ? 1 : numbers.back());
+  if (final_byte >= 'a' && final_byte <= 'd') {
+    // rxvt's Ctrl+arrows.
+    emit(WithModifiers(*LetterKey(static_cast<char>(final_byte - 'a' + 'A')), {.ctrl = true}));
+  } else if (final_byte == 'M') {
+    emit("\r");  // the keypad's Enter
+  } else if (const auto letter = LetterKey(final_byte)) {
+    emit(WithModifiers(*letter, modifiers));
+  }
+}
+
+void KeyDecoder::settle_after_timeout() {
+  const State state = state_;
+  const bool bare = parameters_.empty() && !unusable_;
+  state_ = State::kGround;
+  if (state == State::kEscape) {
+    emit("\x1b");
+  } else if (state == State::kSs3 && bare) {
+    emit(*AltKey('O'));  // xterm sends Alt+O as ESC O
+  }
+  // A sequence cut short is swallowed.
+}
+
+}  // namespace mopkit

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace mopkit {
+
+// Turns what a terminal sends into PC keys: one character, or NUL and the
+// scan code. It does no I/O: it is fed the bytes as they arrive and told how
+// much time has passed, so every terminal's sequences can be tested directly.
+class KeyDecoder {
+ public:
+  // A lone ESC is the Esc key once this much time has passed without the
+  // rest of a sequence.
+  static constexpr std::chrono::milliseconds kEscapeTimeout{50};
+
+  void feed(std::string_view bytes);
+  // Time passing with no input.
+  void elapse(std::chrono::milliseconds time);
+  // How long until an unfinished sequence is settled, if one is waiting.
+  std::optional<std::chrono::milliseconds> time_left() const;
+
+  std::optional<std::string> next_key();
+
+ private:
+  enum class State { kGround, kEscape, kCsi, kLinuxFunction, kSs3, kUtf8 };
+
+  void step(uint8_t byte);
+  void ground(uint8_t byte);
+  void escape(uint8_t byte);
+  void sequence(uint8_t byte);
+  void utf8(uint8_t byte);
+  void finish_csi(char final_byte);
+  void finish_ss3(char final_byte);
+  void settle_after_timeout();
+  void start_sequence(State state);
+  void emit(std::string key) { keys_.push_back(std::move(key)); }
+  bool waiting_on_sequence() const;
+
+  State state_ = State::kGround;
+  std::string parameters_;
+  bool unusable_ = false;  // an intermediate byte or too many parameters: swallowed whole
+  char32_t code_point_ = 0;
+  int continuation_left_ = 0;
+  int utf8_length_ = 0;
+  std::chrono::milliseconds waited_{0};
+  std::deque<std::string> keys_;
+};
+
+}  // namespace mopkit

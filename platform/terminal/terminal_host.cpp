@@ -1,0 +1,203 @@
+#include "platform/terminal/terminal_host.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cmath>
+#include <csignal>
+#include <cstdlib>
+#include <ctime>
+
+#include "platform/terminal/bios_clock.h"
+#include "platform/terminal/terminal_restore.h"
+
+namespace mopkit {
+
+namespace {
+
+using std::chrono::milliseconds;
+
+constexpr milliseconds kOneTick{55};
+// Type-ahead kept for the program; more than a PC's fifteen keys, so a paste
+// is not cut short, but bounded.
+constexpr size_t kKeyboardCapacity = 256;
+constexpr double kTicksPerSecond = kTicksPerDay / 86400.0;
+
+std::chrono::nanoseconds SinceMidnightNow() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return SinceLocalMidnight(now);
+}
+
+}  // namespace
+
+TerminalHost::TerminalHost(int in_fd, int out_fd, TerminalInfo info, TerminalSize size)
+    : in_fd_(in_fd), out_fd_(out_fd), info_(std::move(info)), size_(size) {
+  InstallTerminalHandlers();
+}
+
+TerminalHost::~TerminalHost() { RestoreTerminal(); }
+
+void TerminalHost::attach(Machine& machine) {
+  machine_ = &machine;
+  display_.emplace(ColourModeFor(machine.config().adapter, info_.colours), info_.cursor_shapes,
+                   size_.rows, size_.columns);
+  set_size(size_);
+  if (TakeTerminal(in_fd_, out_fd_)) {
+    // Autowrap off: a glyph in the terminal's last cell can never scroll it.
+    SwitchMode("\x1b[?7l", "\x1b[?7h");
+    SwitchMode("", "\x1b[0m\x1b[?25h");
+  }
+}
+
+void TerminalHost::set_size(TerminalSize size) {
+  size_ = size;
+  if (display_) display_->resize(size.rows, size.columns);
+  // An end that the program did not choose leaves the cursor under its
+  // screen, or on its last row when the terminal has no more.
+  SetAbnormalEndRow(size.rows > kScreenRows ? kScreenRows + 1 : std::max(size.rows, 1));
+}
+
+ScreenImage TerminalHost::screen() const {
+  ScreenImage image;
+  for (int row = 1; row <= kScreenRows; ++row) {
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      image[static_cast<size_t>((row - 1) * kScreenColumns + column - 1)] = {
+          machine_->cell_char(row, column), machine_->cell_attr(row, column)};
+    }
+  }
+  return image;
+}
+
+CursorView TerminalHost::cursor() const {
+  const CursorState& state = machine_->cursor();
+  return {state.row, state.column, state.visible, ShapeFor(state.start_line, state.end_line)};
+}
+
+void TerminalHost::present() {
+  if (!display_) return;
+  const std::string frame = display_->update(screen(), cursor());
+  if (display_->shaped_cursor() && !shape_undo_kept_) {
+    SwitchMode("", info_.cursor_shape_reset);
+    shape_undo_kept_ = true;
+  }
+  WriteToTerminal(frame);
+}
+
+void TerminalHost::handle_events() {
+  bool repaint = false;
+  if (TakeResumeEvent()) {
+    RetakeTerminal();
+    if (display_) display_->invalidate();
+    repaint = true;
+  }
+  if (TakeResizeEvent()) repaint = true;
+  if (!repaint) return;
+  // The size may have changed while the program was stopped, too.
+  if (const auto size = QueryTerminalSize(out_fd_)) {
+    set_size(*size);
+  } else if (display_) {
+    display_->invalidate();
+  }
+  present();
+}
+
+void TerminalHost::take_keys() {
+  while (auto key = decoder_.next_key()) {
+    if (*key == "\x03") {
+      raise(SIGINT);  // Ctrl+C ends the program as the signal does
+    } else if (*key == "\x1a") {
+      raise(SIGTSTP);  // Ctrl+Z suspends it
+      handle_events();
+    } else if (keyboard_.size() < kKeyboardCapacity) {
+      keyboard_.push_back(std::move(*key));
+    }
+  }
+}
+
+void TerminalHost::read_input(milliseconds timeout) {
+  pollfd input{in_fd_, POLLIN, 0};
+  const int ready = poll(&input, 1, static_cast<int>(timeout.count()));
+  if (ready <= 0) return;  // timed out, or a signal to look at
+  std::array<char, 256> bytes{};
+  const ssize_t count = read(in_fd_, bytes.data(), bytes.size());
+  if (count > 0) {
+    const auto now = Clock::now();
+    decoder_.elapse(std::chrono::duration_cast<milliseconds>(now - decoder_time_));
+    decoder_time_ = now;
+    decoder_.feed(std::string_view(bytes.data(), static_cast<size_t>(count)));
+    take_keys();
+  } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
+    // The terminal is gone: end as a hang-up does.
+    raise(SIGHUP);
+  }
+}
+
+void TerminalHost::wait(Clock::time_point deadline, bool until_key) {
+  while (true) {
+    handle_events();
+    const auto now = Clock::now();
+    decoder_.elapse(std::chrono::duration_cast<milliseconds>(now - decoder_time_));
+    decoder_time_ = now;
+    take_keys();
+    if ((until_key && !keyboard_.empty()) || now >= deadline) return;
+    auto timeout = std::chrono::ceil<milliseconds>(deadline - now);
+    if (const auto left = decoder_.time_left()) timeout = std::min(timeout, *left);
+    read_input(std::max(timeout, milliseconds{1}));
+  }
+}
+
+uint32_t TerminalHost::clock_ticks() {
+  handle_events();
+  auto since_midnight = SinceMidnightNow();
+  uint32_t tick = TickAt(since_midnight);
+  if (tick == last_tick_) present();
+  while (tick == last_tick_) {
+    // The program reads the clock again within a tick: it is waiting for
+    // the next one, so sleep until it starts.
+    const auto until_next = TickStart(tick + 1) - since_midnight;
+    wait(Clock::now() + std::chrono::ceil<milliseconds>(until_next), false);
+    since_midnight = SinceMidnightNow();
+    tick = TickAt(since_midnight);
+  }
+  last_tick_ = tick;
+  return tick;
+}
+
+std::string TerminalHost::poll_key() {
+  handle_events();
+  if (keyboard_.empty()) {
+    present();
+    wait(Clock::now() + kOneTick, true);
+  }
+  if (keyboard_.empty()) return {};
+  std::string key = std::move(keyboard_.front());
+  keyboard_.pop_front();
+  return key;
+}
+
+void TerminalHost::tone(int /*hertz*/, float ticks) {
+  handle_events();
+  present();
+  const auto start = Clock::now();
+  if (bell_.tone_starts(start)) WriteToTerminal("\a");
+  // Bounded, so that no duration overflows the clock's arithmetic.
+  const double seconds =
+      std::isfinite(ticks) && ticks > 0 ? std::min(ticks / kTicksPerSecond, 86400.0) : 0.0;
+  wait(start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds)),
+       false);
+  bell_.tone_ended(Clock::now());
+}
+
+void TerminalHost::end_program() {
+  handle_events();
+  present();
+  if (display_) WriteToTerminal(display_->park_cursor(cursor()));
+  RestoreTerminal();
+  std::exit(0);
+}
+
+}  // namespace mopkit

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+
+#include "platform/host.h"
+#include "platform/machine.h"
+#include "platform/terminal/bell_gate.h"
+#include "platform/terminal/cell_display.h"
+#include "platform/terminal/key_decoder.h"
+#include "platform/terminal/terminal_info.h"
+
+namespace mopkit {
+
+// The host for a user: the emulated screen drawn in the terminal, its keys
+// decoded into PC keys, the real clock, and the bell for the speaker.
+//
+// Whenever the program waits (a poll with no key waiting, a clock read in
+// the tick it read last, a tone) the host brings the terminal up to date and
+// sleeps in poll(2), reading keys into the keyboard buffer meanwhile.
+class TerminalHost : public Host {
+ public:
+  TerminalHost(int in_fd, int out_fd, TerminalInfo info, TerminalSize size);
+  ~TerminalHost() override;
+  TerminalHost(const TerminalHost&) = delete;
+  TerminalHost& operator=(const TerminalHost&) = delete;
+
+  void attach(Machine& machine) override;
+  uint32_t clock_ticks() override;
+  std::string poll_key() override;
+  void tone(int hertz, float ticks) override;
+  [[noreturn]] void end_program() override;
+
+ private:
+  using Clock = std::chrono::steady_clock;
+
+  void present();
+  void handle_events();
+  // Reads keys until the deadline, or until one is waiting if `until_key`.
+  void wait(Clock::time_point deadline, bool until_key);
+  void read_input(std::chrono::milliseconds timeout);
+  void take_keys();
+  void set_size(TerminalSize size);
+  ScreenImage screen() const;
+  CursorView cursor() const;
+
+  int in_fd_;
+  int out_fd_;
+  TerminalInfo info_;
+  TerminalSize size_;
+  Machine* machine_ = nullptr;
+  std::optional<Display> display_;
+  bool shape_undo_kept_ = false;
+  KeyDecoder decoder_;
+  Clock::time_point decoder_time_ = Clock::now();
+  std::deque<std::string> keyboard_;
+  std::optional<uint32_t> last_tick_;
+  BellGate bell_;
+};
+
+}  // namespace mopkit

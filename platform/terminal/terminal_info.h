@@ -1,0 +1,29 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/terminal/cell_display.h"
+
+namespace mopkit {
+
+// What the terminal's terminfo entry says that the display needs.
+struct TerminalInfo {
+  int colours = 8;  // below 8: none to speak of
+  CursorShapes cursor_shapes;
+  std::string cursor_shape_reset;  // back to the terminal's own; empty without shapes
+};
+
+// The entry for `term` (the TERM variable's value). A terminal without an
+// entry is taken to be an ANSI terminal with eight colours.
+TerminalInfo QueryTerminal(const char* term, int fd);
+
+struct TerminalSize {
+  int rows = 0;
+  int columns = 0;
+};
+
+// The window size that the terminal on `fd` reports.
+std::optional<TerminalSize> QueryTerminalSize(int fd);
+
+}  // namespace mopkit

@@ -1,0 +1,272 @@
+#include "app/cleanup_pass.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/packet_kind.h"
+#include "app/run.h"
+#include "platform/test_host.h"
+#include "tests/app/temp_dir.h"
+
+namespace mopkit {
+namespace {
+
+const std::string kEnter = "\r";
+const std::string kSpace = " ";
+const std::string kDown("\0P", 2);
+
+const std::vector<ToneRecord> kAlert = {{1000, 1.0F}, {1500, 1.0F}, {600, 1.0F}};
+
+std::string Blank() { return std::string(80, ' '); }
+
+// A screen row as it should read: blanks, the given characters at their
+// columns, and the text centred as ShowText centres it.
+std::string RowWith(const std::string& centred, std::vector<std::pair<int, char>> cells = {}) {
+  std::string row = Blank();
+  for (const auto& [column, character] : cells) row[static_cast<size_t>(column - 1)] = character;
+  row.replace(static_cast<size_t>(39 - centred.size() / 2), centred.size(), centred);
+  return row;
+}
+
+// The cleanup pass in a directory on the program's thread; the results
+// outlive the machine, which stops the thread when it goes.
+struct PassRun {
+  explicit PassRun(const std::filesystem::path& dir, std::string packet_kind = "QWK")
+      : kind(std::move(packet_kind)), pc(MachineConfig{.working_dir = dir}) {}
+
+  void start(const std::vector<std::string>& keys = {}) {
+    for (const std::string& key : keys) pc.host.queue_key(key);
+    pc.host.start([this] {
+      BuildSearchPath(kind, search_dir, search_spec);
+      RunCleanupPass(kind, search_dir, search_spec);
+    });
+  }
+  bool run(const std::vector<std::string>& keys = {}) {
+    start(keys);
+    return pc.host.wait_for_end();
+  }
+
+  std::string kind;
+  std::string search_dir;
+  std::string search_spec;
+  TestPc pc;
+};
+
+TEST(CleanupPass, NoPacketsOfTheKindShowTheNoticeAndEndTheProgram) {
+  TempDir dir;
+  dir.add_file("notes.txt");
+  dir.add_file("reply.rep");
+  dir.add_dirs("folder.qwk");
+  PassRun pass(dir.path());
+  TestPc& pc = pass.pc;
+  ASSERT_TRUE(pass.run());
+
+  EXPECT_TRUE(pc.host.program_ended);
+  EXPECT_EQ(pc.host.tones, kAlert);
+  EXPECT_EQ(pc.row_text(1, 1, 12), " MOPKIT 1.0 ");
+  EXPECT_EQ(pc.row_text(9, 15, 65), "\xC9\xCD\xCD[ Notice ]" + std::string(38, '\xCD') + "\xBB");
+  EXPECT_EQ(pc.row_text(10), RowWith("No .QWK files were found.", {{15, '\xBA'}, {65, '\xBA'}}));
+  EXPECT_EQ(pc.row_text(11, 15, 65), "\xC8" + std::string(49, '\xCD') + "\xBC");
+  EXPECT_EQ(pc.attr_at(10, 28), 0x0F);
+  EXPECT_EQ(pc.attr_at(9, 18), 0x07);
+  for (const int row : {2, 8, 12, 25}) EXPECT_EQ(pc.row_text(row), Blank()) << row;
+  // The cursor is left just after the notice.
+  EXPECT_EQ(pc.machine.cursor().row, 10);
+  EXPECT_EQ(pc.machine.cursor().column, 53);
+}
+
+// Catches the screen at the moment the directory scan makes its first call.
+class ScanWatchHost : public TestHost {
+ public:
+  void attach(Machine& machine) override {
+    TestHost::attach(machine);
+    machine_ = &machine;
+  }
+  void interrupt_called(uint8_t vector, const Registers& in) override {
+    TestHost::interrupt_called(vector, in);
+    if (vector != 0x21 || HighByte(in.ax) != 0x4E || !rows.empty()) return;
+    ticks_at_scan = ticks();
+    for (int row = 1; row <= kScreenRows; ++row) {
+      std::string text;
+      for (int column = 1; column <= 80; ++column) {
+        text.push_back(static_cast<char>(machine_->cell_char(row, column)));
+      }
+      rows.push_back(text);
+    }
+  }
+
+  std::vector<std::string> rows;
+  uint32_t ticks_at_scan = 0;
+
+ private:
+  Machine* machine_ = nullptr;
+};
+
+TEST(CleanupPass, TheSearchingLineStandsForASecondBeforeTheScan) {
+  TempDir dir;
+  ScanWatchHost host;
+  Machine machine(host, MachineConfig{.working_dir = dir.path()});
+  InstallMachine(&machine);
+  const std::string search_dir = DosPathOf(dir.path());
+  const std::string search_spec = search_dir + "\\*.QWK";
+  EXPECT_THROW(RunCleanupPass("QWK", search_dir, search_spec), ProgramEnded);
+  InstallMachine(nullptr);
+
+  ASSERT_EQ(host.rows.size(), 25u);
+  EXPECT_EQ(host.rows[9].substr(14, 52), "\xC9" + std::string(50, '\xCD') + "\xBB");
+  EXPECT_EQ(host.rows[10], RowWith("Searching for " + search_spec + ".  Please wait..."));
+  EXPECT_EQ(host.rows[11].substr(14, 52), "\xC8" + std::string(50, '\xCD') + "\xBC");
+  EXPECT_GE(host.ticks_at_scan, 18u);  // one second of the virtual clock
+}
+
+TEST(CleanupPass, DeletesOnlyTheTaggedPacket) {
+  TempDir dir;
+  dir.add_file("first.qwk", 100);
+  dir.add_file("second.qwk", 2048);
+  PassRun pass(dir.path());
+  TestPc& pc = pass.pc;
+  pass.start();
+  ASSERT_TRUE(pc.host.wait_for_poll());
+
+  EXPECT_EQ(pc.row_text(4), RowWith("Use:  Up, Dn, Home, End, PgUp, PgDn to locate."));
+  EXPECT_EQ(pc.row_text(5), RowWith("Use SPACEBAR to tag items to DELETE."));
+  EXPECT_EQ(pc.row_text(6), RowWith("Press ENTER when all items are tagged."));
+  EXPECT_EQ(pc.attr_at(4, 17), 0x0F);
+  EXPECT_EQ(pc.row_text(8, 18, 59), "[FileName  -   Size   -   Date   -   Time]");
+  EXPECT_EQ(pc.row_text(9, 17, 37),
+            "FIRST.QWK   "
+            "  "
+            "    100");
+  EXPECT_EQ(pc.row_text(10, 17, 37),
+            "SECOND.QWK  "
+            "  "
+            "   2048");
+  EXPECT_EQ(pc.char_at(11, 15), 0xC8);  // two rows for two packets
+
+  pc.host.press(kDown);
+  ASSERT_TRUE(pc.host.wait_for_poll());
+  pc.host.press(kSpace);
+  ASSERT_TRUE(pc.host.wait_for_poll());
+  EXPECT_EQ(pc.char_at(10, 16), '>');
+  pc.host.press(kEnter);
+  ASSERT_TRUE(pc.host.wait_for_end());
+
+  EXPECT_TRUE(dir.holds("first.qwk"));
+  EXPECT_FALSE(dir.holds("second.qwk"));
+  EXPECT_FALSE(pc.host.program_ended);  // the farewell is the run's to show
+  EXPECT_TRUE(pc.host.tones.empty());
+  const std::string message = "Deleting:  " + pass.search_dir + "\\SECOND.QWK  ";
+  EXPECT_EQ(pc.row_text(11, 16, 65), "\xC9" + std::string(48, '\xCD') + "\xBB");
+  EXPECT_EQ(pc.row_text(12), RowWith(message, {{16, '\xBA'}, {65, '\xBA'}}));
+  EXPECT_EQ(pc.attr_at(12, 40), 0x0F);
+  for (const int row : {2, 4, 9, 10, 14}) EXPECT_EQ(pc.row_text(row), Blank()) << row;
+}
+
+TEST(CleanupPass, AReadOnlyPacketCannotBeFoundAndStays) {
+  TempDir dir;
+  dir.add_file("locked.qwk", 10, true);
+  PassRun pass(dir.path());
+  TestPc& pc = pass.pc;
+  ASSERT_TRUE(pass.run({kSpace, kEnter}));
+
+  EXPECT_TRUE(dir.holds("locked.qwk"));
+  EXPECT_EQ(pc.host.tones, kAlert);
+  const std::string message = "CAN'T FIND:  " + pass.search_dir + "\\LOCKED.QWK  ";
+  EXPECT_EQ(pc.row_text(12), RowWith(message, {{16, '\xBA'}, {65, '\xBA'}}));
+}
+
+TEST(CleanupPass, NothingTaggedDeletesNothing) {
+  TempDir dir;
+  dir.add_file("a.qwk");
+  dir.add_file("b.qwk");
+  PassRun pass(dir.path());
+  TestPc& pc = pass.pc;
+  ASSERT_TRUE(pass.run({kEnter}));
+
+  EXPECT_TRUE(dir.holds("a.qwk"));
+  EXPECT_TRUE(dir.holds("b.qwk"));
+  EXPECT_EQ(pc.row_text(1, 1, 12), " MOPKIT 1.0 ");
+  for (int row = 2; row <= 25; ++row) EXPECT_EQ(pc.row_text(row), Blank()) << row;
+}
+
+TEST(CleanupPass, AtTheRootThePathHasOneBackslash) {
+  TempDir dir;
+  // Too deep for DOS's 63 characters: drive C: is rooted here.
+  const auto deep = dir.add_dirs("dddddddd/dddddddd/dddddddd/dddddddd/dddddddd/dddddddd/dddddddd");
+  std::ofstream(deep / "root.rep") << "reply";
+  PassRun pass(deep, "REP");
+  TestPc& pc = pass.pc;
+  ASSERT_TRUE(pass.run({kSpace, kEnter}));
+
+  EXPECT_FALSE(std::filesystem::exists(deep / "root.rep"));
+  EXPECT_EQ(pc.row_text(12), RowWith("Deleting:  C:\\ROOT.REP    ", {{16, '\xBA'}, {65, '\xBA'}}));
+}
+
+TEST(CleanupPass, ALongDirectoryIsShortenedOnScreenOnly) {
+  TempDir dir;
+  // C:\TMP\MKxxxxxx and five more: 60 characters, which DOS can hold.
+  const auto deep = dir.add_dirs("aaaaaaaa/bbbbbbbb/cccccccc/dddddddd/eeeeeeee");
+  std::ofstream(deep / "deep.qwk") << "mail";
+  PassRun pass(deep);
+  TestPc& pc = pass.pc;
+  ASSERT_TRUE(pass.run({kSpace, kEnter}));
+
+  ASSERT_EQ(pass.search_dir.size(), 60u);
+  EXPECT_FALSE(std::filesystem::exists(deep / "deep.qwk"));
+  const std::string shown = pc.row_text(12);
+  EXPECT_EQ(shown.substr(0, 18), "Deleting:  C:\\TMP\\");
+  EXPECT_NE(shown.find("\\...\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\DEEP.QWK    "), std::string::npos)
+      << shown;
+  EXPECT_TRUE(pc.row_text(13).starts_with(std::string(15, ' ') + "\xC8"))
+      << "the line runs over into the next row";
+}
+
+TEST(PathMessage, ShortensOnlyWhatWouldNotFitInTheMiddleOfTheDirectory) {
+  struct Case {
+    const char* name;
+    std::string prefix, dir, file, suffix, line;
+  };
+  const std::string five = "C:\\AAAAAAAA\\AAAAAAAA\\AAAAAAAA\\AAAAAAAA\\AAAAAAAA";
+  const Case cases[] = {
+      {"short", "Deleting:  ", "C:\\MAIL", "FOO.QWK     ", "", "Deleting:  C:\\MAIL\\FOO.QWK     "},
+      {"root", "Deleting:  ", "C:\\", "FOO.QWK     ", "", "Deleting:  C:\\FOO.QWK     "},
+      {"exactly 79 stays whole", "Deleting:  ", five + "\\BBBBBBB", "FOO.QWK     ", "",
+       "Deleting:  " + five + "\\BBBBBBB\\FOO.QWK     "},
+      {"80 loses the middle", "Deleting:  ", five + "\\BBBBBBBB", "FOO.QWK     ", "",
+       "Deleting:  C:\\AAAAAAAA\\AAAAAAAA\\...\\AAAAAAAA\\AAAAAAAA\\BBBBBBBB\\FOO.QWK     "},
+      {"searching", "Searching for ",
+       "C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\FFFFFFFF\\GG", "*.QWK",
+       ".  Please wait...",
+       "Searching for C:\\AAAAAAAA\\BBBBBBBB\\...\\FFFFFFFF\\GG\\*.QWK.  Please wait..."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string line = PathMessage(c.prefix, c.dir, c.file, c.suffix);
+    EXPECT_EQ(line, c.line);
+    EXPECT_LE(line.size(), 79u);
+  }
+}
+
+TEST(RunMopkit, TheWholeRunEndsWithTheFarewell) {
+  TempDir dir;
+  dir.add_file("keep.qwk");
+  dir.add_file("drop.qwk");
+  TestPc pc(MachineConfig{.command_tail = " qwk", .working_dir = dir.path()});
+  // DROP.QWK comes first in DOS's order.
+  for (const std::string& key : {kSpace, kEnter}) pc.host.queue_key(key);
+  pc.host.start([] { RunMopkit(); });
+  ASSERT_TRUE(pc.host.wait_for_end());
+
+  EXPECT_TRUE(pc.host.program_ended);
+  EXPECT_FALSE(dir.holds("drop.qwk"));
+  EXPECT_TRUE(dir.holds("keep.qwk"));
+  for (int row = 1; row <= 25; ++row) EXPECT_EQ(pc.row_text(row), Blank()) << row;
+  EXPECT_EQ(pc.attr_at(1, 1), 0x0F);
+}
+
+}  // namespace
+}  // namespace mopkit

@@ -1,0 +1,149 @@
+// The launcher's options, its refusals and the ends by signal, on the real
+// binary in a pseudo-terminal.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <csignal>
+#include <string>
+
+#include "tests/e2e/program_screens.h"
+#include "tests/e2e/pty_session.h"
+#include "tests/e2e/screen_expectations.h"
+
+namespace mopkit::e2e {
+namespace {
+
+std::string WithoutCarriageReturns(std::string text) {
+  std::erase(text, '\r');
+  return text;
+}
+
+std::string Lowered(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+TEST(Launcher, HelpAndVersionPrintAndEndWithoutDrawing) {
+  struct Case {
+    const char* name;
+    const char* option;
+    Stream output;
+  };
+  const Case cases[] = {
+      {"help on the terminal", "--help", Stream::kTerminal},
+      {"help into a pipe", "--help", Stream::kPipe},
+      {"version on the terminal", "--version", Stream::kTerminal},
+      {"version into a pipe", "--version", Stream::kPipe},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PacketDir dir;
+    Launch launch = LaunchIn(dir, {c.option});
+    launch.output = c.output;
+    launch.errors = Stream::kPipe;
+    PtySession session(launch);
+    const auto status = session.wait_for_exit();
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(status->exited);
+    EXPECT_EQ(status->code, 0);
+    const std::string printed = WithoutCarriageReturns(
+        c.output == Stream::kPipe ? session.piped_output() : session.output());
+    if (std::string_view(c.option) == "--version") {
+      EXPECT_EQ(printed, "MOPKIT 1.0\n");
+    } else {
+      EXPECT_NE(Lowered(printed).find("mopkit"), std::string::npos) << printed;
+      EXPECT_TRUE(printed.ends_with('\n')) << printed;
+    }
+    EXPECT_EQ(session.output().find('\x1b'), std::string::npos) << "drew on the terminal";
+    EXPECT_EQ(session.piped_errors(), "");
+    EXPECT_TRUE(SameTerminalModes(session.modes_at_start(), session.modes_now()));
+  }
+}
+
+TEST(Launcher, RefusesWithoutATerminalOrOnASmallOne) {
+  struct Case {
+    const char* name;
+    Stream input;
+    Stream output;
+    int rows;
+    int columns;
+  };
+  const Case cases[] = {
+      {"input not a terminal", Stream::kNull, Stream::kTerminal, 25, 80},
+      {"output not a terminal", Stream::kTerminal, Stream::kPipe, 25, 80},
+      {"60 by 20", Stream::kTerminal, Stream::kTerminal, 20, 60},
+      {"one column short", Stream::kTerminal, Stream::kTerminal, 25, 79},
+      {"one row short", Stream::kTerminal, Stream::kTerminal, 24, 80},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PacketDir dir;
+    dir.add({.name = "KEEP.QWK"});
+    Launch launch = LaunchIn(dir, {"QWK"});
+    launch.input = c.input;
+    launch.output = c.output;
+    launch.errors = Stream::kPipe;
+    launch.rows = c.rows;
+    launch.columns = c.columns;
+    PtySession session(launch);
+    const auto status = session.wait_for_exit();
+    ASSERT_TRUE(status) << "still running";
+    EXPECT_TRUE(status->exited);
+    EXPECT_EQ(status->code, 2);
+    const std::string& errors = session.piped_errors();
+    EXPECT_GT(errors.size(), 1u);
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    EXPECT_TRUE(errors.ends_with('\n')) << errors;
+    EXPECT_EQ(session.output(), "") << "wrote to the terminal";
+    EXPECT_EQ(session.piped_output(), "");
+    EXPECT_TRUE(SameTerminalModes(session.modes_at_start(), session.modes_now()));
+    EXPECT_TRUE(dir.holds("KEEP.QWK"));
+  }
+}
+
+struct SignalCase {
+  const char* name;
+  int signal;  // 0: Ctrl+C typed at the terminal
+  int status;
+};
+
+void PrintTo(const SignalCase& c, std::ostream* out) { *out << c.name; }
+
+class EndBySignal : public testing::TestWithParam<SignalCase> {};
+
+TEST_P(EndBySignal, DuringTheBannerEndsAtOnceAndRestoresTheTerminal) {
+  const SignalCase& c = GetParam();
+  PacketDir dir;
+  dir.add({.name = "KEEP.QWK"});
+  PtySession session(LaunchIn(dir, {"QWK"}));
+  const TerminalScreen& screen = session.screen();
+  ASSERT_TRUE(WaitForBanner(session)) << screen.dump();
+
+  if (c.signal == 0) {
+    session.send("\x03");
+  } else {
+    session.signal(c.signal);
+  }
+  const auto status = session.wait_for_exit();
+  ASSERT_TRUE(status) << "still running:\n" << screen.dump();
+  EXPECT_EQ(status->shell_status(), c.status);
+  EXPECT_NE(screen.text(12, 21, CodePoints(kThanks)), kThanks) << "went on to the farewell";
+  EXPECT_TRUE(LeftTerminalAsFound(session));
+  EXPECT_TRUE(WroteNoStrayControl(session));
+  EXPECT_TRUE(dir.holds("KEEP.QWK"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndBySignal,
+                         testing::Values(SignalCase{"SIGTERM", SIGTERM, 128 + SIGTERM},
+                                         SignalCase{"SIGINT", SIGINT, 128 + SIGINT},
+                                         SignalCase{"SIGHUP", SIGHUP, 128 + SIGHUP},
+                                         SignalCase{"SIGQUIT", SIGQUIT, 128 + SIGQUIT},
+                                         SignalCase{"CtrlC", 0, 128 + SIGINT}),
+                         [](const testing::TestParamInfo<SignalCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+}  // namespace
+}  // namespace mopkit::e2e

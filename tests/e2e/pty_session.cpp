@@ -1,0 +1,293 @@
+#include "tests/e2e/pty_session.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <ctime>
+#include <system_error>
+
+extern char** environ;
+
+namespace mopkit::e2e {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void Check(bool ok, const char* what) {
+  if (!ok) throw std::system_error(errno, std::generic_category(), what);
+}
+
+void CloseIfOpen(int& fd) {
+  if (fd >= 0) close(fd);
+  fd = -1;
+}
+
+std::string_view NameOf(std::string_view assignment) {
+  return assignment.substr(0, assignment.find('='));
+}
+
+// The inherited environment, less what would make the program see another
+// terminal than the one it runs in.
+std::vector<std::string> ChildEnvironment(const Launch& launch) {
+  constexpr std::string_view kDropped[] = {"TERM", "NO_COLOR", "COLORTERM", "COLUMNS", "LINES"};
+  std::vector<std::string> environment;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string_view name = NameOf(*entry);
+    const bool dropped =
+        std::find(std::begin(kDropped), std::end(kDropped), name) != std::end(kDropped);
+    const bool replaced =
+        std::any_of(launch.environment.begin(), launch.environment.end(),
+                    [name](const auto& variable) { return variable.first == name; });
+    if (!dropped && !replaced) environment.emplace_back(*entry);
+  }
+  environment.push_back("TERM=" + launch.term);
+  for (const auto& [name, value] : launch.environment) environment.push_back(name + "=" + value);
+  return environment;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& texts) {
+  std::vector<char*> pointers;
+  for (std::string& text : texts) pointers.push_back(text.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+std::chrono::nanoseconds Duration(const timeval& time) {
+  return std::chrono::seconds(time.tv_sec) + std::chrono::microseconds(time.tv_usec);
+}
+
+}  // namespace
+
+std::filesystem::path MopkitBinary() { return MOPKIT_BINARY; }
+
+bool SameTerminalModes(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::equal(std::begin(a.c_cc), std::end(a.c_cc), b.c_cc) &&
+         cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
+}
+
+PtySession::PtySession(const Launch& launch) : screen_(launch.rows, launch.columns) {
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(launch.rows);
+  size.ws_col = static_cast<unsigned short>(launch.columns);
+  Check(openpty(&master_, &slave_, nullptr, nullptr, &size) == 0, "openpty");
+  fcntl(master_, F_SETFD, FD_CLOEXEC);
+  fcntl(slave_, F_SETFD, FD_CLOEXEC);
+  Check(tcgetattr(slave_, &modes_at_start_) == 0, "tcgetattr");
+  screen_.set_reply_sink([this](std::string_view bytes) { send(bytes); });
+
+  const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
+  Check(null >= 0, "open /dev/null");
+  std::array<int, 2> output_pipe{-1, -1};
+  std::array<int, 2> errors_pipe{-1, -1};
+  if (launch.output == Stream::kPipe) Check(pipe2(output_pipe.data(), O_CLOEXEC) == 0, "pipe2");
+  if (launch.errors == Stream::kPipe) Check(pipe2(errors_pipe.data(), O_CLOEXEC) == 0, "pipe2");
+
+  // Everything the child needs is made before the fork: after it, only
+  // async-signal-safe calls.
+  std::vector<std::string> arguments{launch.program.string()};
+  arguments.insert(arguments.end(), launch.args.begin(), launch.args.end());
+  std::vector<std::string> environment = ChildEnvironment(launch);
+  std::vector<char*> argv = Pointers(arguments);
+  std::vector<char*> envp = Pointers(environment);
+  const std::string directory = launch.working_dir.string();
+  const auto source = [&](Stream stream, int pipe_end) {
+    switch (stream) {
+      case Stream::kTerminal:
+        return slave_;
+      case Stream::kPipe:
+        if (pipe_end >= 0) return pipe_end;
+        return null;
+      case Stream::kNull:
+        break;
+    }
+    return null;
+  };
+  const int input = source(launch.input, -1);
+  const int output = source(launch.output, output_pipe[1]);
+  const int errors = source(launch.errors, errors_pipe[1]);
+
+  started_ = Clock::now();
+  pid_ = fork();
+  Check(pid_ >= 0, "fork");
+  if (pid_ == 0) {
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    for (int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU}) {
+      std::signal(number, SIG_DFL);
+    }
+    setsid();
+    ioctl(slave_, TIOCSCTTY, 0);
+    dup2(input, STDIN_FILENO);
+    dup2(output, STDOUT_FILENO);
+    dup2(errors, STDERR_FILENO);
+    if (!directory.empty() && chdir(directory.c_str()) != 0) _exit(126);
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  close(null);
+  CloseIfOpen(output_pipe[1]);
+  CloseIfOpen(errors_pipe[1]);
+  output_pipe_ = output_pipe[0];
+  errors_pipe_ = errors_pipe[0];
+}
+
+PtySession::~PtySession() {
+  if (!status_) {
+    kill(pid_, SIGKILL);
+    reap(true);
+  }
+  CloseIfOpen(master_);
+  CloseIfOpen(slave_);
+  CloseIfOpen(output_pipe_);
+  CloseIfOpen(errors_pipe_);
+}
+
+void PtySession::press(VTermKey key, VTermModifier modifier) { screen_.press(key, modifier); }
+
+void PtySession::type(std::string_view ascii) {
+  for (char c : ascii) screen_.type(static_cast<unsigned char>(c));
+}
+
+void PtySession::send(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = write(master_, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    bytes.remove_prefix(static_cast<size_t>(written));
+  }
+}
+
+void PtySession::signal(int number) {
+  if (!status_) kill(pid_, number);
+}
+
+void PtySession::resize(int rows, int columns) {
+  screen_.resize(rows, columns);
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
+  ioctl(master_, TIOCSWINSZ, &size);
+}
+
+void PtySession::pump(milliseconds wait) {
+  std::array<pollfd, 3> fds{};
+  std::array<int*, 3> owners{};
+  size_t count = 0;
+  for (int* fd : {&master_, &output_pipe_, &errors_pipe_}) {
+    if (*fd < 0) continue;
+    fds[count] = {*fd, POLLIN, 0};
+    owners[count++] = fd;
+  }
+  const int ready = poll(fds.data(), count, static_cast<int>(wait.count()));
+  for (size_t i = 0; ready > 0 && i < count; ++i) {
+    if (fds[i].revents == 0) continue;
+    std::array<char, 65536> buffer;
+    const ssize_t got = read(fds[i].fd, buffer.data(), buffer.size());
+    if (got <= 0) {
+      if (owners[i] != &master_) CloseIfOpen(*owners[i]);
+      continue;
+    }
+    const std::string_view bytes(buffer.data(), static_cast<size_t>(got));
+    if (owners[i] == &master_) {
+      output_ += bytes;
+      screen_.feed(bytes);
+    } else if (owners[i] == &output_pipe_) {
+      piped_output_ += bytes;
+    } else {
+      piped_errors_ += bytes;
+    }
+  }
+  if (!status_) reap(false);
+}
+
+void PtySession::reap(bool block) {
+  int raw = 0;
+  const pid_t got = wait4(pid_, &raw, block ? 0 : WNOHANG, &usage_);
+  if (got != pid_) return;
+  ended_ = Clock::now();
+  ExitStatus status;
+  status.exited = WIFEXITED(raw);
+  status.code = status.exited ? WEXITSTATUS(raw) : 0;
+  status.signal = WIFSIGNALED(raw) ? WTERMSIG(raw) : 0;
+  status_ = status;
+}
+
+bool PtySession::wait_until(const std::function<bool()>& condition, milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  while (true) {
+    if (condition()) return true;
+    const auto now = Clock::now();
+    if (now >= deadline) return false;
+    pump(std::min(milliseconds(10),
+                  std::chrono::duration_cast<milliseconds>(deadline - now) + milliseconds(1)));
+  }
+}
+
+bool PtySession::wait_for_text(int row, int column, std::string_view utf8, milliseconds timeout) {
+  const int length = CodePoints(utf8);
+  return wait_until([&] { return screen_.text(row, column, length) == utf8; }, timeout);
+}
+
+void PtySession::settle(milliseconds quiet, milliseconds limit) {
+  const auto deadline = Clock::now() + limit;
+  auto quiet_since = Clock::now();
+  size_t seen = output_.size() + piped_output_.size() + piped_errors_.size();
+  while (Clock::now() < deadline) {
+    pump(milliseconds(10));
+    const size_t now_seen = output_.size() + piped_output_.size() + piped_errors_.size();
+    if (now_seen != seen) {
+      seen = now_seen;
+      quiet_since = Clock::now();
+    } else if (Clock::now() - quiet_since >= quiet) {
+      return;
+    }
+  }
+}
+
+void PtySession::pump_for(milliseconds duration) {
+  const auto deadline = Clock::now() + duration;
+  while (Clock::now() < deadline) pump(milliseconds(10));
+}
+
+std::optional<ExitStatus> PtySession::wait_for_exit(milliseconds timeout) {
+  if (wait_until([this] { return status_.has_value(); }, timeout)) {
+    settle(milliseconds(50), milliseconds(2000));
+  }
+  return status_;
+}
+
+termios PtySession::modes_now() const {
+  termios modes{};
+  tcgetattr(slave_, &modes);
+  return modes;
+}
+
+std::chrono::nanoseconds PtySession::cpu_time() const {
+  if (status_) return Duration(usage_.ru_utime) + Duration(usage_.ru_stime);
+  clockid_t clock;
+  timespec time{};
+  if (clock_getcpuclockid(pid_, &clock) != 0 || clock_gettime(clock, &time) != 0) {
+    return std::chrono::nanoseconds(0);
+  }
+  return std::chrono::seconds(time.tv_sec) + std::chrono::nanoseconds(time.tv_nsec);
+}
+
+std::chrono::nanoseconds PtySession::wall_time() const {
+  return (status_ ? ended_ : Clock::now()) - started_;
+}
+
+}  // namespace mopkit::e2e

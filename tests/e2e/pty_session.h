@@ -1,0 +1,125 @@
+#pragma once
+
+#include <sys/resource.h>
+#include <sys/types.h>
+#include <termios.h>
+#include <vterm.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "tests/e2e/terminal_screen.h"
+
+namespace mopkit::e2e {
+
+using std::chrono::milliseconds;
+
+// Long enough for a whole screen's pause on a loaded machine.
+inline constexpr milliseconds kPatience{15000};
+
+// The built program under test.
+std::filesystem::path MopkitBinary();
+
+// Where one of the child's standard streams goes.
+enum class Stream {
+  kTerminal,  // the pseudo-terminal
+  kNull,      // /dev/null
+  kPipe,      // a pipe that the session reads (output streams only)
+};
+
+struct Launch {
+  std::vector<std::string> args;
+  std::filesystem::path working_dir;  // empty: the test's own
+  int rows = 25;
+  int columns = 80;
+  std::string term = "xterm-256color";
+  std::vector<std::pair<std::string, std::string>> environment;  // added to the inherited one
+  Stream input = Stream::kTerminal;
+  Stream output = Stream::kTerminal;
+  Stream errors = Stream::kTerminal;
+  std::filesystem::path program = MopkitBinary();
+};
+
+struct ExitStatus {
+  bool exited = false;  // false: ended by a signal
+  int code = 0;
+  int signal = 0;
+  // What a shell reports as $?.
+  int shell_status() const { return exited ? code : 128 + signal; }
+};
+
+// The modes that matter to a user's shell after the program.
+bool SameTerminalModes(const termios& a, const termios& b);
+
+// A program running in a pseudo-terminal whose output feeds a terminal
+// emulator. Every wait reads the output as it comes; nothing else does, so a
+// test reads the screen between waits. The child is killed and reaped when
+// the session ends.
+class PtySession {
+ public:
+  explicit PtySession(const Launch& launch);
+  ~PtySession();
+  PtySession(const PtySession&) = delete;
+  PtySession& operator=(const PtySession&) = delete;
+
+  pid_t pid() const { return pid_; }
+  const TerminalScreen& screen() const { return screen_; }
+
+  // Input as the terminal sends it (keys follow its current key modes).
+  void press(VTermKey key, VTermModifier modifier = VTERM_MOD_NONE);
+  void type(std::string_view ascii);
+  void send(std::string_view bytes);
+  void signal(int number);
+  // The terminal window takes a new size; the program gets SIGWINCH.
+  void resize(int rows, int columns);
+
+  bool wait_until(const std::function<bool()>& condition, milliseconds timeout = kPatience);
+  bool wait_for_text(int row, int column, std::string_view utf8, milliseconds timeout = kPatience);
+  // Reads output until none has come for `quiet` (or `limit` has passed).
+  void settle(milliseconds quiet = milliseconds(250), milliseconds limit = kPatience);
+  void pump_for(milliseconds duration);
+  std::optional<ExitStatus> wait_for_exit(milliseconds timeout = kPatience);
+
+  bool running() const { return !status_; }
+  // Everything the program wrote to the terminal, and to piped streams.
+  const std::string& output() const { return output_; }
+  size_t bytes_written() const { return output_.size(); }
+  const std::string& piped_output() const { return piped_output_; }
+  const std::string& piped_errors() const { return piped_errors_; }
+
+  const termios& modes_at_start() const { return modes_at_start_; }
+  termios modes_now() const;
+
+  // CPU time the program has used so far (user and system).
+  std::chrono::nanoseconds cpu_time() const;
+  // From the start to the end (or to now while it runs).
+  std::chrono::nanoseconds wall_time() const;
+
+ private:
+  // Reads what is there, waiting at most `wait`; reaps the child if it ended.
+  void pump(milliseconds wait);
+  void reap(bool block);
+
+  TerminalScreen screen_;
+  int master_ = -1;
+  int slave_ = -1;  // held open so the output stays readable after the end
+  int output_pipe_ = -1;
+  int errors_pipe_ = -1;
+  pid_t pid_ = -1;
+  std::chrono::steady_clock::time_point started_;
+  std::chrono::steady_clock::time_point ended_;
+  std::optional<ExitStatus> status_;
+  rusage usage_{};
+  termios modes_at_start_{};
+  std::string output_;
+  std::string piped_output_;
+  std::string piped_errors_;
+};
+
+}  // namespace mopkit::e2e

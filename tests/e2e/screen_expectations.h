@@ -1,0 +1,48 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "tests/e2e/pty_session.h"
+#include "tests/e2e/terminal_screen.h"
+
+namespace mopkit::e2e {
+
+// PC colours the program uses.
+inline constexpr int kBlack = 0;
+inline constexpr int kBlue = 1;
+inline constexpr int kGrey = 7;
+inline constexpr int kBrightWhite = 15;
+
+std::string Repeat(std::string_view text, int times);
+
+// The column where the program starts a centred line of this text.
+int CentredColumn(std::string_view utf8);
+
+// The cells from (row, column) hold `utf8`, each in these colours.
+testing::AssertionResult ShowsText(const TerminalScreen& screen, int row, int column,
+                                   std::string_view utf8, int foreground, int background);
+
+// Columns first to last of the row are blanks on the background (and, when
+// given, in the foreground).
+testing::AssertionResult IsBlank(const TerminalScreen& screen, int row, int first, int last,
+                                 int background, std::optional<int> foreground = std::nullopt);
+
+// A double-line frame, grey on black, on exactly these rows and columns;
+// on `rule_row` (when not 0) a double rule joins its sides.
+testing::AssertionResult HasDoubleFrame(const TerminalScreen& screen, int top, int left, int bottom,
+                                        int right, int rule_row = 0);
+
+// After the end: the terminal's line modes as before the start, every mode
+// the program switched put back, the cursor visible, no colour left set, no
+// alternate screen, nothing scrolled off the top.
+testing::AssertionResult LeftTerminalAsFound(const PtySession& session);
+
+// Everything written to the terminal was glyphs and escape sequences (CR,
+// LF, BS and BEL aside).
+testing::AssertionResult WroteNoStrayControl(const PtySession& session);
+
+}  // namespace mopkit::e2e

@@ -1,0 +1,270 @@
+#include "platform/dos/dos_kernel.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/dos/dos_names.h"
+#include "tests/platform/dos/kernel_fixture.h"
+#include "tests/platform/dos/scratch_dir.h"
+
+namespace mopkit::dos {
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::Contents;
+using test_support::CurrentDirectory;
+using test_support::KernelTest;
+using test_support::MakeReadOnly;
+using test_support::NamesFound;
+using test_support::ScratchDir;
+
+TEST(KernelStart, CurrentDirectoryIsTheWorkingDirectoryInDosNames) {
+  ScratchDir scratch;
+  scratch.dir("Long Directory Name/mail");
+  DosKernel kernel(scratch / "Long Directory Name/mail");
+  EXPECT_EQ(kernel.drive_root(), fs::path("/"));
+  EXPECT_EQ(kernel.current_drive(), kDriveC);
+  const std::string directory = CurrentDirectory(kernel);
+  EXPECT_TRUE(directory.ends_with("\\LONGDI~1\\MAIL")) << directory;
+  // The path DOS shows leads back to the same place.
+  EXPECT_EQ(kernel.change_directory("C:\\" + directory), DosError::None);
+  EXPECT_EQ(CurrentDirectory(kernel), directory);
+}
+
+TEST(KernelStart, AWorkingDirectoryTooDeepForDosBecomesTheDriveRoot) {
+  ScratchDir scratch;
+  std::string deep = "directry";
+  for (int level = 0; level < 6; ++level) deep += "/directry";
+  const fs::path working = scratch.dir(deep);
+  scratch.file(deep + "/mail.qwk");
+  DosKernel kernel(working);
+  EXPECT_EQ(kernel.drive_root(), fs::canonical(working));
+  EXPECT_EQ(CurrentDirectory(kernel), "");
+  EXPECT_EQ(NamesFound(kernel, "C:\\*.*", 0x3F), std::vector<std::string>{"MAIL.QWK"})
+      << "the root of a drive has no . and ..";
+  // .. never climbs above the drive's root.
+  EXPECT_EQ(kernel.change_directory(".."), DosError::None);
+  EXPECT_EQ(CurrentDirectory(kernel), "");
+  uint8_t attributes = 0;
+  EXPECT_EQ(kernel.get_attributes("C:\\..\\..\\MAIL.QWK", attributes), DosError::None);
+}
+
+TEST(KernelStart, OnlyDriveCExists) {
+  ScratchDir scratch;
+  scratch.file("mail.qwk");
+  DosKernel kernel(scratch.path());
+  std::string directory;
+  uint8_t attributes = 0;
+  EXPECT_EQ(kernel.current_directory(1, directory), DosError::InvalidDrive);
+  EXPECT_EQ(kernel.current_directory(4, directory), DosError::InvalidDrive);
+  EXPECT_EQ(kernel.current_directory(3, directory), DosError::None);
+  EXPECT_EQ(kernel.get_attributes("D:MAIL.QWK", attributes), DosError::InvalidDrive);
+  EXPECT_EQ(kernel.get_attributes("c:MAIL.QWK", attributes), DosError::None);
+}
+
+TEST_F(KernelTest, EveryHostNameReachesDosAsAValidDistinctName) {
+  for (const char* name : {"long file name.txt", "UPPER.TXT", "upper.txt", "caf\xC3\xA9.txt",
+                           ".profile", "back\\slash", "ok.qwk", "trailing.", "star*.t?t"}) {
+    scratch.file(name, name);
+  }
+  const auto names = NamesFound(kernel, "*.*", 0x27);
+  ASSERT_EQ(names.size(), 9u);
+  EXPECT_TRUE(std::all_of(names.begin(), names.end(), IsValidShortName));
+  EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+  EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end());
+  // Each name leads back to its own file and no other.
+  for (const auto& name : names) {
+    const auto host = kernel.host_file(name);
+    ASSERT_TRUE(host) << name;
+    EXPECT_EQ(Contents(*host), host->filename().string()) << name;
+  }
+}
+
+TEST_F(KernelTest, LookupsIgnoreCaseAndTrailingBlanks) {
+  scratch.dir("mail");
+  scratch.file("mail/packet.qwk");
+  uint8_t attributes = 0;
+  for (const char* path :
+       {"MAIL\\PACKET.QWK", "mail\\packet.qwk", "MAIL\\PACKET.QWK    ", "MAIL   \\PACKET.QWK",
+        ".\\MAIL\\.\\PACKET.QWK", "MAIL/PACKET.QWK", "MAIL\\..\\MAIL\\PACKET.QWK"}) {
+    EXPECT_EQ(kernel.get_attributes(path, attributes), DosError::None) << path;
+  }
+  for (const char* path : {"MAIL\\PACKET.QW", "MAIL\\\\PACKET.QWK", "MAIL\\PACKET.QWK\\",
+                           " MAIL\\PACKET.QWK", "MAIL\\PACKET .QWK", "MAIL*\\PACKET.QWK"}) {
+    EXPECT_NE(kernel.get_attributes(path, attributes), DosError::None) << path;
+  }
+}
+
+TEST_F(KernelTest, DeleteRefusesWhatDosRefusesAndTouchesNothing) {
+  scratch.file("keep.txt");
+  MakeReadOnly(scratch.file("readonly.txt"));
+  scratch.dir("sub");
+  fs::create_directory_symlink(scratch / "sub", scratch / "sublink");
+  struct Case {
+    const char* what;
+    const char* path;
+    DosError error;
+  };
+  for (const Case& c : {
+           Case{"a missing file", "MISSING.TXT", DosError::FileNotFound},
+           Case{"a directory", "SUB", DosError::AccessDenied},
+           Case{"a link to a directory", "SUBLINK", DosError::AccessDenied},
+           Case{"a read-only file", "READONLY.TXT", DosError::AccessDenied},
+           Case{"a wildcard", "*.TXT", DosError::FileNotFound},
+           Case{"a single-character wildcard", "KEEP.TX?", DosError::FileNotFound},
+           Case{"an empty name", "", DosError::PathNotFound},
+           Case{"the current directory", ".", DosError::FileNotFound},
+           Case{"a directory path", "SUB\\", DosError::PathNotFound},
+           Case{"another drive", "D:KEEP.TXT", DosError::InvalidDrive},
+           Case{"a longer name cut to 8.3", "KEEPFILEXY.TXT", DosError::FileNotFound},
+       }) {
+    EXPECT_EQ(kernel.delete_file(c.path), c.error) << c.what;
+  }
+  for (const char* name : {"keep.txt", "readonly.txt", "sub", "sublink"}) {
+    EXPECT_TRUE(scratch.exists(name)) << name;
+  }
+}
+
+TEST_F(KernelTest, DeleteRemovesExactlyTheEntryTheNameResolvesTo) {
+  scratch.file("longfile-a.txt", "a");
+  scratch.file("longfile-b.txt", "b");
+  scratch.file("lower.qwk");
+  scratch.file("target.txt", "target");
+  fs::create_symlink(scratch / "target.txt", scratch / "link.txt");
+
+  EXPECT_EQ(NamesFound(kernel, "LONGFI~?.TXT", 0),
+            (std::vector<std::string>{"LONGFI~1.TXT", "LONGFI~2.TXT"}));
+  EXPECT_EQ(kernel.delete_file("LONGFI~2.TXT"), DosError::None);
+  EXPECT_TRUE(scratch.exists("longfile-a.txt"));
+  EXPECT_FALSE(scratch.exists("longfile-b.txt"));
+  // The alias stays with the file that is left, the freed one names nothing.
+  EXPECT_EQ(kernel.delete_file("LONGFI~2.TXT"), DosError::FileNotFound);
+  EXPECT_EQ(NamesFound(kernel, "LONGFI~?.TXT", 0), std::vector<std::string>{"LONGFI~1.TXT"});
+
+  EXPECT_EQ(kernel.delete_file("C:\\" + CurrentDirectory(kernel) + "\\LOWER.QWK   "),
+            DosError::None);
+  EXPECT_FALSE(scratch.exists("lower.qwk"));
+
+  EXPECT_EQ(kernel.delete_file("LINK.TXT"), DosError::None);
+  EXPECT_FALSE(scratch.exists("link.txt"));
+  EXPECT_EQ(Contents(scratch / "target.txt"), "target") << "a link's target is not deleted";
+}
+
+TEST_F(KernelTest, DeleteRefusesAFileReplacedSinceTheSearchListedIt) {
+  scratch.file("mail.qwk", "tagged");
+  ASSERT_EQ(NamesFound(kernel, "*.QWK", 0), std::vector<std::string>{"MAIL.QWK"});
+  scratch.file("new.tmp", "new");
+  fs::rename(scratch / "new.tmp", scratch / "mail.qwk");
+
+  EXPECT_EQ(kernel.delete_file("MAIL.QWK"), DosError::AccessDenied);
+  EXPECT_EQ(Contents(scratch / "mail.qwk"), "new");
+  // Once a search has shown the new file, it is the one the name means.
+  ASSERT_EQ(NamesFound(kernel, "*.QWK", 0), std::vector<std::string>{"MAIL.QWK"});
+  EXPECT_EQ(kernel.delete_file("MAIL.QWK"), DosError::None);
+  EXPECT_FALSE(scratch.exists("mail.qwk"));
+}
+
+TEST_F(KernelTest, MakeChangeAndRemoveDirectories) {
+  EXPECT_EQ(kernel.make_directory("NEWDIR"), DosError::None);
+  EXPECT_TRUE(fs::is_directory(scratch / "NEWDIR"));
+  EXPECT_EQ(kernel.make_directory("newdir"), DosError::AccessDenied) << "exists";
+  EXPECT_EQ(kernel.make_directory("LONGDIRECTORY"), DosError::PathNotFound);
+  EXPECT_EQ(kernel.make_directory("MISSING\\SUB"), DosError::PathNotFound);
+
+  const std::string start = CurrentDirectory(kernel);
+  EXPECT_EQ(kernel.change_directory("NEWDIR"), DosError::None);
+  EXPECT_EQ(CurrentDirectory(kernel), start + "\\NEWDIR");
+  EXPECT_EQ(kernel.remove_directory("."), DosError::CurrentDirectory);
+  EXPECT_EQ(kernel.remove_directory("C:\\" + start + "\\NEWDIR"), DosError::CurrentDirectory);
+  EXPECT_EQ(kernel.change_directory(".."), DosError::None);
+  EXPECT_EQ(CurrentDirectory(kernel), start);
+
+  scratch.file("NEWDIR/inside.txt");
+  EXPECT_EQ(kernel.remove_directory("NEWDIR"), DosError::AccessDenied) << "not empty";
+  EXPECT_TRUE(scratch.exists("NEWDIR/inside.txt"));
+  fs::remove(scratch / "NEWDIR/inside.txt");
+  EXPECT_EQ(kernel.remove_directory("NEWDIR"), DosError::None);
+  EXPECT_FALSE(scratch.exists("NEWDIR"));
+  // Made again after removal, it is found under the same name.
+  EXPECT_EQ(kernel.make_directory("NEWDIR"), DosError::None);
+  EXPECT_EQ(kernel.change_directory("NEWDIR"), DosError::None);
+
+  // A link to a directory is no directory to remove, and its target stays.
+  fs::create_directory_symlink(scratch / "NEWDIR", scratch / "dirlink");
+  EXPECT_EQ(kernel.remove_directory("..\\DIRLINK"), DosError::AccessDenied);
+  EXPECT_TRUE(fs::is_directory(scratch / "NEWDIR"));
+
+  EXPECT_EQ(kernel.change_directory("C:\\"), DosError::None);
+  EXPECT_EQ(CurrentDirectory(kernel), "");
+  EXPECT_EQ(kernel.remove_directory("C:\\"), DosError::AccessDenied);
+}
+
+TEST_F(KernelTest, ChangeDirectoryRefusesFilesMissingPathsAndTooDeepPaths) {
+  scratch.file("file.txt");
+  const std::string start = CurrentDirectory(kernel);
+  for (const char* path : {"FILE.TXT", "MISSING", "", "C:", "*", "FILE.TXT\\.."}) {
+    EXPECT_EQ(kernel.change_directory(path), DosError::PathNotFound) << path;
+  }
+  EXPECT_EQ(CurrentDirectory(kernel), start);
+
+  std::string deep;
+  for (int level = 0; level < 8; ++level) deep += "directry/";
+  scratch.dir(deep);
+  DosError error = DosError::None;
+  while ((error = kernel.change_directory("DIRECTRY")) == DosError::None) {
+    EXPECT_LE(CurrentDirectory(kernel).size(), kMaxDirectoryLength);
+  }
+  EXPECT_EQ(error, DosError::PathNotFound);
+  EXPECT_GT(CurrentDirectory(kernel).size(), kMaxDirectoryLength - 9);
+}
+
+TEST(KernelRoot, NoLinkLeadsOutOfTheDrive) {
+  ScratchDir scratch;
+  const auto secret = scratch.file("secret.txt", "secret");
+  std::string deep = "directry";
+  for (int level = 0; level < 6; ++level) deep += "/directry";
+  const fs::path root = scratch.dir(deep);
+  scratch.dir(deep + "/inner");
+  scratch.file(deep + "/inner/note.txt", "note");
+  fs::create_directory_symlink(scratch.path(), root / "outdir");
+  fs::create_symlink(secret, root / "out.txt");
+  fs::create_directory_symlink(root / "inner", root / "indir");
+  DosKernel kernel(root);
+  ASSERT_EQ(kernel.drive_root(), fs::canonical(root));
+
+  EXPECT_EQ(NamesFound(kernel, "*.*", 0x3F), (std::vector<std::string>{"INDIR", "INNER"}));
+  uint8_t attributes = 0;
+  EXPECT_EQ(kernel.get_attributes("OUT.TXT", attributes), DosError::FileNotFound);
+  EXPECT_EQ(kernel.set_attributes("OUT.TXT", 0x01), DosError::FileNotFound);
+  EXPECT_EQ(kernel.delete_file("OUT.TXT"), DosError::FileNotFound);
+  EXPECT_EQ(kernel.change_directory("OUTDIR"), DosError::PathNotFound);
+  EXPECT_EQ(kernel.make_directory("OUTDIR\\NEW"), DosError::PathNotFound);
+  EXPECT_FALSE(kernel.host_file("OUTDIR\\SECRET.TXT"));
+  EXPECT_FALSE(kernel.host_file("..\\SECRET.TXT"));
+  EXPECT_TRUE(fs::exists(secret));
+  EXPECT_TRUE(fs::is_symlink(root / "out.txt"));
+  EXPECT_FALSE(fs::exists(scratch / "NEW"));
+
+  // A link that stays on the drive is followed.
+  const auto note = kernel.host_file("INDIR\\NOTE.TXT");
+  ASSERT_TRUE(note);
+  EXPECT_EQ(Contents(*note), "note");
+}
+
+TEST_F(KernelTest, HostFilesForReading) {
+  scratch.file("notes.txt", "text");
+  scratch.dir("sub");
+  const auto found = kernel.host_file("notes.txt");
+  ASSERT_TRUE(found);
+  EXPECT_EQ(Contents(*found), "text");
+  for (const char* path : {"SUB", "MISSING.TXT", "*.TXT", ""}) {
+    EXPECT_FALSE(kernel.host_file(path)) << path;
+  }
+}
+
+}  // namespace
+}  // namespace mopkit::dos

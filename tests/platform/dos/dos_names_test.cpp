@@ -1,0 +1,173 @@
+#include "platform/dos/dos_names.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/dos/dos_pattern.h"
+
+namespace mopkit::dos {
+namespace {
+
+TEST(ShortNames, WhatDosTakesAsItself) {
+  struct Case {
+    const char* name;
+    bool valid;
+  };
+  for (const Case& c : {
+           Case{"README.TXT", true},
+           Case{"A", true},
+           Case{"ABCDEFGH.ABC", true},
+           Case{"FOO~1.TXT", true},
+           Case{"$#&'()-@.^_`", true},
+           Case{"{}!~.X", true},
+           Case{"ABCDEFGHI.TXT", false},
+           Case{"A.TEXT", false},
+           Case{"A.B.C", false},
+           Case{"FOO.", false},
+           Case{".PROFILE", false},
+           Case{"TWO WORDS", false},
+           Case{"A\\B", false},
+           Case{"lower.txt", false},
+           Case{"CAF\xC3\x89", false},
+           Case{".", false},
+           Case{"", false},
+       }) {
+    EXPECT_EQ(IsValidShortName(c.name), c.valid) << c.name;
+  }
+}
+
+TEST(ShortNames, AliasesKeepWhatTheyCanOfTheHostName) {
+  struct Case {
+    const char* host;
+    int number;
+    const char* alias;
+  };
+  for (const Case& c : {
+           Case{"longfilename.txt", 1, "LONGFI~1.TXT"},
+           Case{"longfilename.txt", 12, "LONGF~12.TXT"},
+           Case{"archive.tar.gz", 1, "ARCHIV~1.GZ"},
+           Case{".bashrc", 1, "BASHRC~1"},
+           Case{"two words.html", 3, "TWOWOR~3.HTM"},
+           Case{"back\\slash", 1, "BACK_S~1"},
+           Case{"caf\xC3\xA9.txt", 1, "CAF_~1.TXT"},
+           Case{"\xE6\x97\xA5\xE6\x9C\xAC", 2, "_~2"},
+           Case{"...", 1, "_~1"},
+           Case{"Mail.Qwk", 1, "MAIL~1.QWK"},
+       }) {
+    EXPECT_EQ(MakeAlias(c.host, c.number), c.alias) << c.host;
+  }
+}
+
+std::vector<std::string> DosNames(DirectoryNames& names, const std::vector<std::string>& hosts) {
+  std::vector<std::string> dos;
+  for (const auto* entry : names.name(hosts)) dos.push_back(entry->dos);
+  return dos;
+}
+
+TEST(DirectoryNames, PlainNamesFirstThenAliasesInHostNameOrder) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> hosts;
+    std::vector<std::string> dos;
+  };
+  for (const Case& c : {
+           Case{"valid names upper-cased", {"mail.qwk", "REPLY.REP"}, {"MAIL.QWK", "REPLY.REP"}},
+           Case{"the upper-case twin keeps the plain name",
+                {"readme.txt", "README.TXT", "ReadMe.txt"},
+                {"README~2.TXT", "README.TXT", "README~1.TXT"}},
+           Case{"without an upper-case twin the first in byte order keeps it",
+                {"readme.txt", "ReadMe.txt"},
+                {"README~1.TXT", "README.TXT"}},
+           Case{"an alias steps over a real name that looks like one",
+                {"longfilename.txt", "LONGFI~1.TXT"},
+                {"LONGFI~2.TXT", "LONGFI~1.TXT"}},
+           Case{"aliases numbered by host name, not listing order",
+                {"longfile-b.txt", "longfile-a.txt"},
+                {"LONGFI~2.TXT", "LONGFI~1.TXT"}},
+       }) {
+    DirectoryNames names;
+    EXPECT_EQ(DosNames(names, c.hosts), c.dos) << c.what;
+    std::vector<std::string> reversed(c.hosts.rbegin(), c.hosts.rend());
+    std::vector<std::string> again(c.dos.rbegin(), c.dos.rend());
+    EXPECT_EQ(DosNames(names, reversed), again) << c.what << ": names changed on a second look";
+  }
+}
+
+TEST(DirectoryNames, AnAliasStaysWithItsEntryWhenOthersComeAndGo) {
+  DirectoryNames names;
+  EXPECT_EQ(DosNames(names, {"longfile-b.txt"}), std::vector<std::string>{"LONGFI~1.TXT"});
+  // A name that sorts first arrives later: it must not take the alias over.
+  EXPECT_EQ(DosNames(names, {"longfile-a.txt", "longfile-b.txt"}),
+            (std::vector<std::string>{"LONGFI~2.TXT", "LONGFI~1.TXT"}));
+  // The plain name arriving after an alias took its shape is aliased itself.
+  EXPECT_EQ(DosNames(names, {"LONGFI~1.TXT"}), std::vector<std::string>{"LONGFI~3.TXT"});
+  ASSERT_NE(names.find_dos("LONGFI~1.TXT"), nullptr);
+  EXPECT_EQ(names.find_dos("LONGFI~1.TXT")->host, "longfile-b.txt");
+  EXPECT_EQ(names.find_dos("longfi~1.txt"), nullptr) << "lookups are by the upper-case DOS name";
+}
+
+TEST(DirectoryNames, ManyAliasesOfOneStemAreAllDistinct) {
+  std::vector<std::string> hosts;
+  for (int i = 0; i < 2000; ++i) hosts.push_back("message-" + std::to_string(i) + ".txt");
+  DirectoryNames names;
+  std::vector<std::string> dos = DosNames(names, hosts);
+  EXPECT_TRUE(std::all_of(dos.begin(), dos.end(), IsValidShortName));
+  std::sort(dos.begin(), dos.end());
+  EXPECT_EQ(std::adjacent_find(dos.begin(), dos.end()), dos.end());
+}
+
+TEST(DirectoryNames, ANameThatDosMakesTakesOverFromAVanishedEntry) {
+  DirectoryNames names;
+  DosNames(names, {"newdir"});
+  names.bind("NEWDIR", "NEWDIR");
+  EXPECT_EQ(names.find_dos("NEWDIR")->host, "NEWDIR");
+  // The old host name, should it come back, is a new entry and gets an alias.
+  EXPECT_EQ(DosNames(names, {"newdir"}), std::vector<std::string>{"NEWDIR~1"});
+}
+
+TEST(SearchPatterns, MatchOnTheEightThreeName) {
+  struct Case {
+    const char* pattern;
+    const char* name;
+    bool matches;
+  };
+  for (const Case& c : {
+           Case{"*.QWK", "MAIL.QWK", true},
+           Case{"*.QWK", "MAIL.REP", false},
+           Case{"*.QWK", "QWK", false},
+           Case{"*.*", "NOEXT", true},
+           Case{"*.*", "..", true},
+           Case{"*", "NOEXT", true},
+           Case{"*", "FOO.TXT", false},
+           Case{"A?.B", "A.B", true},
+           Case{"A?.B", "AB.B", true},
+           Case{"A?.B", "ABC.B", false},
+           Case{"?A", "A", false},
+           Case{"A*B.TXT", "AXYZ.TXT", true},
+           Case{"MAIL.QWK", "MAIL.QWK", true},
+           Case{"MAIL.QWK", "MAIL.QW", false},
+           Case{"FOO.", "FOO", true},
+           Case{".", ".", true},
+           Case{".", "..", false},
+           Case{"*.Q?K", "X.QWK", true},
+       }) {
+    const auto pattern = CompilePattern(c.pattern);
+    ASSERT_TRUE(pattern) << c.pattern;
+    EXPECT_EQ(Matches(*pattern, PadName(c.name)), c.matches) << c.pattern << " vs " << c.name;
+  }
+}
+
+TEST(SearchPatterns, TextsThatAreNoPatternMatchNothing) {
+  // A part longer than DOS keeps is refused rather than cut: cut, it would
+  // name another file.
+  for (const char* text :
+       {"LONGFILENAME.TXT", "A.TEXT", "A.B.C", ".QWK", "", "TWO WORDS", "lower.txt"}) {
+    EXPECT_FALSE(CompilePattern(text)) << text;
+  }
+}
+
+}  // namespace
+}  // namespace mopkit::dos

@@ -1,0 +1,89 @@
+#include "platform/terminal/bios_clock.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <string>
+
+#include "platform/host.h"
+
+namespace mopkit {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(BiosClock, TicksSinceMidnight) {
+  struct Case {
+    const char* name;
+    std::chrono::nanoseconds since_midnight;
+    uint32_t tick;
+  };
+  const Case cases[] = {
+      {"midnight", 0ns, 0},
+      {"just before the first tick ends", 54'925'000ns, 0},
+      {"the second tick", 55'000'000ns, 1},
+      {"one second", 1s, 18},
+      {"one hour", 1h, 65543},
+      {"noon", 12h, kTicksPerDay / 2},
+      {"the day's last instant", 24h - 1ns, kTicksPerDay - 1},
+      {"a leap second stays in the day", 24h + 500ms, kTicksPerDay - 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(TickAt(c.since_midnight), c.tick);
+  }
+}
+
+TEST(BiosClock, EachTickStartsWhereTheOneBeforeEnds) {
+  for (const uint32_t tick : {0u, 1u, 17u, 18u, 65543u, kTicksPerDay / 2, kTicksPerDay - 1}) {
+    SCOPED_TRACE(tick);
+    const auto start = TickStart(tick);
+    EXPECT_EQ(TickAt(start), tick);
+    if (tick > 0) {
+      EXPECT_EQ(TickAt(start - 1ns), tick - 1);
+    }
+    const auto length = TickStart(tick + 1) - start;
+    EXPECT_GE(length, 54'925'000ns);
+    EXPECT_LE(length, 54'926'000ns);
+  }
+  EXPECT_EQ(TickStart(kTicksPerDay), 24h);
+}
+
+// Runs with TZ set, and puts the zone back afterwards.
+class LocalZone {
+ public:
+  explicit LocalZone(const char* zone) {
+    if (const char* old = std::getenv("TZ")) saved_ = old;
+    setenv("TZ", zone, 1);
+    tzset();
+  }
+  ~LocalZone() {
+    if (saved_) {
+      setenv("TZ", saved_->c_str(), 1);
+    } else {
+      unsetenv("TZ");
+    }
+    tzset();
+  }
+
+ private:
+  std::optional<std::string> saved_;
+};
+
+TEST(BiosClock, MidnightIsLocal) {
+  // 2024-03-01 22:30:00.25 UTC.
+  const timespec realtime{1709332200, 250'000'000};
+  {
+    LocalZone zone("UTC0");
+    EXPECT_EQ(SinceLocalMidnight(realtime), 22h + 30min + 250ms);
+  }
+  {
+    LocalZone zone("EET-2");  // two hours ahead: already after midnight
+    EXPECT_EQ(SinceLocalMidnight(realtime), 30min + 250ms);
+  }
+}
+
+}  // namespace
+}  // namespace mopkit

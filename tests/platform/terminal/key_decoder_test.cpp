@@ -1,0 +1,200 @@
+#include "platform/terminal/key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace mopkit {
+namespace {
+
+using std::chrono::milliseconds;
+using Keys = std::vector<std::string>;
+
+std::string Scan(int code) { return std::string{'\0', static_cast<char>(code)}; }
+
+// PC scan codes.
+const std::string kUp = Scan(72), kDown = Scan(80), kLeft = Scan(75), kRight = Scan(77);
+const std::string kHome = Scan(71), kEnd = Scan(79), kPgUp = Scan(73), kPgDn = Scan(81);
+const std::string kIns = Scan(82), kDel = Scan(83);
+const std::string kCtrlLeft = Scan(115), kCtrlRight = Scan(116);
+
+Keys Drain(KeyDecoder& decoder) {
+  Keys keys;
+  while (auto key = decoder.next_key()) keys.push_back(*key);
+  return keys;
+}
+
+struct Sequence {
+  const char* name;
+  std::string bytes;
+  Keys keys;
+};
+
+// What xterm, the Linux console, tmux, screen and rxvt send, and what the PC
+// would have reported for the same key.
+const std::vector<Sequence>& Sequences() {
+  static const std::vector<Sequence> sequences = {
+      {"printable", "aZ~ 1", {"a", "Z", "~", " ", "1"}},
+      {"Enter as CR", "\r", {"\r"}},
+      {"Enter as LF", "\n", {"\r"}},
+      {"Backspace as DEL", "\x7f", {"\b"}},
+      {"Backspace as BS", "\x08", {"\b"}},
+      {"Tab", "\t", {"\t"}},
+      {"Ctrl+letters", "\x01\x04\x11\x13\x14", {"\x01", "\x04", "\x11", "\x13", "\x14"}},
+      {"Ctrl+C and Ctrl+Z are keys to the decoder", "\x03\x1a", {"\x03", "\x1a"}},
+      {"Ctrl+space", std::string(1, '\0'), {Scan(3)}},
+      {"Up, Down, Right, Left (normal cursor keys)", "\x1b[A\x1b[B\x1b[C\x1b[D",
+       {kUp, kDown, kRight, kLeft}},
+      {"Up, Down, Right, Left (application cursor keys)", "\x1bOA\x1bOB\x1bOC\x1bOD",
+       {kUp, kDown, kRight, kLeft}},
+      {"Home and End, xterm", "\x1b[H\x1b[F", {kHome, kEnd}},
+      {"Home and End, xterm application mode", "\x1bOH\x1bOF", {kHome, kEnd}},
+      {"Home and End, Linux console, tmux and screen", "\x1b[1~\x1b[4~", {kHome, kEnd}},
+      {"Home and End, rxvt", "\x1b[7~\x1b[8~", {kHome, kEnd}},
+      {"Ins, Del, PgUp, PgDn", "\x1b[2~\x1b[3~\x1b[5~\x1b[6~", {kIns, kDel, kPgUp, kPgDn}},
+      {"Ctrl+Left and Ctrl+Right, xterm and tmux", "\x1b[1;5D\x1b[1;5C", {kCtrlLeft, kCtrlRight}},
+      {"Ctrl+Left and Ctrl+Right, rxvt", "\x1bOd\x1bOc", {kCtrlLeft, kCtrlRight}},
+      {"Ctrl+Left and Ctrl+Right, old xterm", "\x1bO5D\x1bO5C", {kCtrlLeft, kCtrlRight}},
+      {"Ctrl with Shift on an arrow is Ctrl", "\x1b[1;6D", {kCtrlLeft}},
+      {"Shift on arrows changes nothing", "\x1b[1;2A\x1b[1;2B", {kUp, kDown}},
+      {"rxvt's Shift+arrows", "\x1b[a\x1b[d", {kUp, kLeft}},
+      {"Alt on arrows", "\x1b[1;3A\x1b[1;3D", {Scan(152), Scan(155)}},
+      {"Meta counts as Alt", "\x1b[1;9C", {Scan(157)}},
+      {"Ctrl on Home, End and Up", "\x1b[1;5H\x1b[1;5F\x1b[1;5A", {Scan(119), Scan(117), Scan(141)}},
+      {"Ctrl on PgUp and Del", "\x1b[5;5~\x1b[3;5~", {Scan(132), Scan(147)}},
+      {"rxvt's Ctrl and Shift on Del", "\x1b[3^\x1b[3$\x1b[3@", {Scan(147), kDel, Scan(147)}},
+      {"Shift+Tab", "\x1b[Z", {Scan(15)}},
+      {"F1-F4, xterm", "\x1bOP\x1bOQ\x1bOR\x1bOS", {Scan(59), Scan(60), Scan(61), Scan(62)}},
+      {"F1 and F5, Linux console", "\x1b[[A\x1b[[E", {Scan(59), Scan(63)}},
+      {"F1, rxvt", "\x1b[11~", {Scan(59)}},
+      {"F5, F10, F11, F12", "\x1b[15~\x1b[21~\x1b[23~\x1b[24~",
+       {Scan(63), Scan(68), Scan(133), Scan(134)}},
+      {"Shift+F1 and Ctrl+F10", "\x1b[1;2P\x1b[21;5~", {Scan(84), Scan(103)}},
+      {"keypad Enter", "\x1bOM", {"\r"}},
+      {"Alt+letters", "\x1b" "d\x1bq\x1bm\x1b" "a", {Scan(32), Scan(16), Scan(50), Scan(30)}},
+      {"Alt with a capital is the same key", "\x1b" "D", {Scan(32)}},
+      {"Alt+digits, minus and equals", "\x1b" "1\x1b" "0\x1b-\x1b=",
+       {Scan(120), Scan(129), Scan(130), Scan(131)}},
+      {"Alt+O as xterm sends it", "\x1bO", {Scan(24)}},
+      {"Alt with punctuation is no PC key", "\x1b.\x1b/x", {"x"}},
+      {"lone Esc", "\x1b", {"\x1b"}},
+      {"Esc twice", "\x1b\x1b", {"\x1b", "\x1b"}},
+      {"Esc then Up", "\x1b\x1b[A", {"\x1b", kUp}},
+      {"Esc then Enter", "\x1b\r", {"\x1b", "\r"}},
+      {"Esc then Backspace", "\x1b\x7f", {"\x1b", "\b"}},
+      {"unknown final byte", "\x1b[5Xa", {"a"}},
+      {"focus report", "\x1b[I\x1b[Ob", {"b"}},
+      {"private report", "\x1b[?1;2cq", {"q"}},
+      {"sequence with an intermediate byte", "\x1b[1 qz", {"z"}},
+      {"unknown tilde key", "\x1b[99~\x1b[200~w", {"w"}},
+      {"kitty-style key report", "\x1b[97;5u", {}},
+      {"unknown SS3 key", "\x1bOxy", {"y"}},
+      {"overlong parameters", "\x1b[1;2;3;4;5;6;7;8;9;10;11;12;13;14;15A!", {"!"}},
+      {"cut short by a control byte", "\x1b[1;\x04", {"\x04"}},
+      {"cut short by Ctrl+C", "\x1b[\x03", {"\x03"}},
+      {"cut short by a new sequence", "\x1b[1\x1b[B", {kDown}},
+      {"UTF-8 with a code page 437 byte", "\xC3\xA9\xC3\x87\xE2\x95\x90\xCE\xB1",
+       {"\x82", "\x80", "\xCD", "\xE0"}},
+      {"no-break space", "\xC2\xA0", {"\xFF"}},
+      {"UTF-8 without a code page 437 byte", "\xE2\x82\xAC\xF0\x9F\x98\x80k", {"k"}},
+      {"a glyph of a control byte is never a control key", "\xE2\x98\xBA\xE2\x97\x98", {}},
+      {"overlong UTF-8", "\xC0\xAF\xE0\x80\xAFm", {"m"}},
+      {"stray continuation bytes", "\x80\xBFn", {"n"}},
+      {"character cut short", "\xE2\x95o", {"o"}},
+  };
+  return sequences;
+}
+
+TEST(KeyDecoder, EverySequenceOfEveryTerminal) {
+  for (const Sequence& s : Sequences()) {
+    SCOPED_TRACE(s.name);
+    KeyDecoder decoder;
+    decoder.feed(s.bytes);
+    decoder.elapse(KeyDecoder::kEscapeTimeout);
+    EXPECT_EQ(Drain(decoder), s.keys);
+    EXPECT_FALSE(decoder.time_left());
+  }
+}
+
+TEST(KeyDecoder, SequencesSplitAcrossReadsWithinTheTimeout) {
+  for (const Sequence& s : Sequences()) {
+    SCOPED_TRACE(s.name);
+    KeyDecoder decoder;
+    Keys keys;
+    for (const char byte : s.bytes) {
+      decoder.feed(std::string(1, byte));
+      decoder.elapse(KeyDecoder::kEscapeTimeout - milliseconds{1});
+      for (const auto& key : Drain(decoder)) keys.push_back(key);
+    }
+    decoder.elapse(KeyDecoder::kEscapeTimeout);
+    for (const auto& key : Drain(decoder)) keys.push_back(key);
+    EXPECT_EQ(keys, s.keys);
+  }
+}
+
+TEST(KeyDecoder, EscapeIsSettledByTheTimeout) {
+  KeyDecoder decoder;
+  decoder.feed("\x1b");
+  EXPECT_EQ(decoder.time_left(), KeyDecoder::kEscapeTimeout);
+  decoder.elapse(milliseconds{30});
+  EXPECT_EQ(decoder.time_left(), milliseconds{20});
+  EXPECT_EQ(Drain(decoder), Keys{});
+  decoder.elapse(milliseconds{20});
+  EXPECT_EQ(Drain(decoder), Keys{"\x1b"});
+
+  // Esc, then a letter typed after the timeout: two keys, not Alt+letter.
+  decoder.feed("\x1b");
+  decoder.elapse(milliseconds{60});
+  decoder.feed("d");
+  EXPECT_EQ(Drain(decoder), (Keys{"\x1b", "d"}));
+
+  // A sequence cut short by the timeout is swallowed, and what follows is read afresh.
+  decoder.feed("\x1b[1;");
+  decoder.elapse(milliseconds{60});
+  decoder.feed("5D");
+  EXPECT_EQ(Drain(decoder), (Keys{"5", "D"}));
+
+  // Every byte that arrives restarts the wait.
+  decoder.feed("\x1b[");
+  decoder.elapse(milliseconds{40});
+  decoder.feed("1");
+  decoder.elapse(milliseconds{40});
+  decoder.feed("~");
+  EXPECT_EQ(Drain(decoder), Keys{kHome});
+}
+
+TEST(KeyDecoder, RandomBytesNeverCrashOrLeaveItStuck) {
+  std::mt19937 random(20240601);
+  std::uniform_int_distribution<int> byte(0, 255);
+  std::uniform_int_distribution<int> length(1, 12);
+  // Bytes that sequences are made of, so that most runs get deep into them.
+  const std::string parts = "\x1b[O;0123456789~ABCDHFPSabcdu$^@?<\xC3\xE2\x95\x80";
+  std::uniform_int_distribution<size_t> part(0, parts.size() - 1);
+  KeyDecoder decoder;
+  for (int run = 0; run < 20000; ++run) {
+    std::string bytes;
+    for (int k = length(random); k > 0; --k) {
+      bytes.push_back(run % 2 == 0 ? static_cast<char>(byte(random)) : parts[part(random)]);
+    }
+    decoder.feed(bytes);
+    if (run % 3 == 0) decoder.elapse(KeyDecoder::kEscapeTimeout);
+    for (const auto& key : Drain(decoder)) {
+      const bool single = key.size() == 1;
+      const bool extended = key.size() == 2 && key[0] == '\0';
+      ASSERT_TRUE(single || extended) << testing::PrintToString(bytes);
+    }
+  }
+  // Whatever came before, a plain key after a pause comes through as itself.
+  decoder.feed("\r");
+  decoder.elapse(KeyDecoder::kEscapeTimeout);
+  decoder.feed("x");
+  const Keys keys = Drain(decoder);
+  ASSERT_FALSE(keys.empty());
+  EXPECT_EQ(keys.back(), "x");
+  EXPECT_FALSE(decoder.time_left());
+}
+
+}  // namespace
+}  // namespace mopkit

@@ -1,0 +1,317 @@
+#include "screen/tag_list.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/test_host.h"
+
+namespace mopkit {
+namespace {
+
+const std::string kEnter = "\r";
+const std::string kSpace = " ";
+const std::string kAltD("\0 ", 2);
+const std::string kUp("\0H", 2);
+const std::string kDown("\0P", 2);
+const std::string kHome("\0G", 2);
+const std::string kEnd("\0O", 2);
+const std::string kPgUp("\0I", 2);
+const std::string kPgDn("\0Q", 2);
+
+// The list as the cleanup pass places it: frame from row 8, column 15 to
+// column 65, the item strip in columns 16-62 (the item text from 17), the
+// divider in 63 and the marker in 64.
+constexpr int16_t kTop = 8;
+constexpr int16_t kLeft = 15;
+constexpr int16_t kWidth = 45;
+constexpr int kMarkerColumn = 64;
+
+std::vector<std::string> Items(int count) {
+  std::vector<std::string> items(1);
+  for (int item = 1; item <= count; ++item) {
+    char text[16];
+    std::snprintf(text, sizeof text, "Item %03d", item);
+    items.emplace_back(text);
+  }
+  return items;
+}
+
+std::vector<std::string> Keys(int times, const std::string& key) {
+  return std::vector<std::string>(static_cast<size_t>(times), key);
+}
+
+std::vector<std::string> operator+(std::vector<std::string> keys,
+                                   const std::vector<std::string>& more) {
+  keys.insert(keys.end(), more.begin(), more.end());
+  return keys;
+}
+
+// The list on the program's thread; the results outlive the machine, which
+// stops the thread when it goes.
+struct ListRun {
+  ListRun(int16_t item_count, int16_t rows, std::string mode = "Y", int16_t box_style = 1)
+      : count(item_count),
+        visible(rows),
+        style(box_style),
+        items(Items(item_count)),
+        tags(std::move(mode)) {}
+
+  void start(const std::vector<std::string>& keys = {}) {
+    for (const std::string& key : keys) pc.host.queue_key(key);
+    pc.host.start([this] {
+      TagList(kTop, kLeft, 15, 7, 0, style, count, visible, kWidth, items, "[Title]", cursor, tags);
+    });
+  }
+  bool run(const std::vector<std::string>& keys) {
+    start(keys);
+    return pc.host.wait_for_end();
+  }
+  int alerts() const { return static_cast<int>(pc.host.tones.size()) / 3; }
+
+  // Which items the window shows, where the bar is and what the marker
+  // says, for example "items 2-11, bar on row 10 at 011, marker 18 on row 4".
+  std::string state() const {
+    std::string text;
+    const int first = ItemOnRow(1);
+    for (int row = 2; row <= visible; ++row) {
+      if (ItemOnRow(row) != first + row - 1)
+        return "rows out of order at row " + std::to_string(row);
+    }
+    text = "items " + std::to_string(first) + "-" + std::to_string(first + visible - 1);
+    int bars = 0;
+    for (int row = 1; row <= visible; ++row) {
+      if (pc.attr_at(kTop + row, 16) != 0x70) continue;
+      ++bars;
+      text += ", bar on row " + std::to_string(row) + " at " + pc.row_text(kTop + row, 22, 24);
+    }
+    if (bars != 1) text += ", " + std::to_string(bars) + " bars";
+    for (int row = 1; row <= visible; ++row) {
+      const uint8_t glyph = pc.char_at(kTop + row, kMarkerColumn);
+      if (glyph == ' ') continue;
+      text += ", marker " + std::to_string(glyph) + " on row " + std::to_string(row);
+    }
+    return text;
+  }
+
+  int ItemOnRow(int row) const { return std::stoi(pc.row_text(kTop + row, 22, 24)); }
+
+  int16_t count;
+  int16_t visible;
+  int16_t style;
+  std::vector<std::string> items;
+  std::string tags;
+  int16_t cursor = -1;
+  TestPc pc;
+};
+
+std::string Attributes(const TestPc& pc, int row, int first, int last) {
+  std::string attributes;
+  for (int column = first; column <= last; ++column) {
+    attributes.push_back(static_cast<char>(pc.attr_at(row, column)));
+  }
+  return attributes;
+}
+
+std::string Repeat(int count, char c) { return std::string(static_cast<size_t>(count), c); }
+
+TEST(TagList, FrameDividerTitleAndRows) {
+  ListRun list(25, 10);
+  TestPc& pc = list.pc;
+  list.start();
+  ASSERT_TRUE(pc.host.wait_for_poll());
+
+  EXPECT_EQ(pc.row_text(8, 15, 65), "\xC9\xCD\xCD[Title]" + Repeat(38, '\xCD') + "\xCB\xCD\xBB");
+  EXPECT_EQ(pc.row_text(9, 15, 65), "\xBA Item 001" + Repeat(37, ' ') + " \xBA\x19\xBA");
+  EXPECT_EQ(pc.row_text(10, 15, 65), "\xBA Item 002" + Repeat(37, ' ') + " \xBA \xBA");
+  EXPECT_EQ(pc.row_text(18, 15, 65), "\xBA Item 010" + Repeat(37, ' ') + " \xBA \xBA");
+  EXPECT_EQ(pc.row_text(19, 15, 65), "\xC8" + Repeat(47, '\xCD') + "\xCA\xCD\xBC");
+
+  EXPECT_EQ(Attributes(pc, 9, 15, 65), "\x07" + Repeat(47, 0x70) + "\x07\x07\x07");
+  EXPECT_EQ(Attributes(pc, 10, 15, 65), "\x07" + Repeat(47, 0x0F) + "\x07\x07\x07");
+  EXPECT_EQ(Attributes(pc, 8, 15, 65), Repeat(51, 0x07));
+
+  pc.host.press(kEnter);
+  ASSERT_TRUE(pc.host.wait_for_end());
+  EXPECT_EQ(list.cursor, 1);
+  EXPECT_EQ(list.tags, Repeat(25, '0'));
+  EXPECT_EQ(list.visible, 10);
+}
+
+TEST(TagList, MovesTheBarAndTheWindow) {
+  struct Case {
+    const char* name;
+    int16_t count;
+    int16_t visible;
+    std::vector<std::string> keys;
+    std::string state;
+    int16_t cursor;
+    int alerts;
+  };
+  const Case cases[] = {
+      {"start", 25, 10, {}, "items 1-10, bar on row 1 at 001, marker 25 on row 1", 1, 0},
+      {"down three", 25, 10, Keys(3, kDown), "items 1-10, bar on row 4 at 004, marker 18 on row 2",
+       4, 0},
+      {"down past the bottom row scrolls", 25, 10, Keys(10, kDown),
+       "items 2-11, bar on row 10 at 011, marker 18 on row 4", 11, 0},
+      {"up past the top row scrolls back", 25, 10, Keys(10, kDown) + Keys(10, kUp),
+       "items 1-10, bar on row 1 at 001, marker 25 on row 1", 1, 0},
+      {"up on the first item",
+       25,
+       10,
+       {kUp},
+       "items 1-10, bar on row 1 at 001, marker 25 on row 1",
+       1,
+       1},
+      {"end", 25, 10, {kEnd}, "items 16-25, bar on row 10 at 025, marker 24 on row 10", 25, 0},
+      {"down on the last item",
+       25,
+       10,
+       {kEnd, kDown},
+       "items 16-25, bar on row 10 at 025, marker 24 on row 10",
+       25,
+       1},
+      {"end twice",
+       25,
+       10,
+       {kEnd, kEnd},
+       "items 16-25, bar on row 10 at 025, marker 24 on row 10",
+       25,
+       1},
+      {"home", 25, 10, {kEnd, kHome}, "items 1-10, bar on row 1 at 001, marker 25 on row 1", 1, 0},
+      {"home on the first item",
+       25,
+       10,
+       {kHome},
+       "items 1-10, bar on row 1 at 001, marker 25 on row 1",
+       1,
+       1},
+      {"page down keeps the bar's row", 25, 10, Keys(2, kDown) + std::vector{kPgDn},
+       "items 11-20, bar on row 3 at 013, marker 18 on row 5", 13, 0},
+      {"page down stops at the last page", 25, 10, Keys(2, kDown) + Keys(2, kPgDn),
+       "items 16-25, bar on row 3 at 018, marker 18 on row 7", 18, 1},
+      {"page up stops at the first page", 25, 10, Keys(2, kDown) + std::vector{kPgDn, kPgUp, kPgUp},
+       "items 1-10, bar on row 3 at 003, marker 18 on row 1", 3, 1},
+      {"page down when all items show",
+       5,
+       5,
+       {kDown, kPgDn},
+       "items 1-5, bar on row 2 at 002, marker 18 on row 2",
+       2,
+       1},
+      {"end when all items show",
+       3,
+       10,
+       {kEnd},
+       "items 1-3, bar on row 3 at 003, marker 24 on row 3",
+       3,
+       0},
+      {"a single item refuses every move",
+       1,
+       10,
+       {kUp, kDown, kHome, kEnd, kPgUp, kPgDn},
+       "items 1-1, bar on row 1 at 001, marker 8 on row 1",
+       1,
+       6},
+      {"other keys are refused",
+       25,
+       10,
+       {"\x1B", "\t", "a", std::string("\0R", 2), kDown},
+       "items 1-10, bar on row 2 at 002, marker 18 on row 1",
+       2,
+       4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ListRun list(c.count, c.visible);
+    ASSERT_TRUE(list.run(c.keys + std::vector{kEnter}));
+    EXPECT_EQ(list.state(), c.state);
+    EXPECT_EQ(list.cursor, c.cursor);
+    EXPECT_EQ(list.alerts(), c.alerts);
+  }
+}
+
+TEST(TagList, VisibleRowsAreLoweredToTheCount) {
+  ListRun list(3, 10);
+  ASSERT_TRUE(list.run({kEnter}));
+  EXPECT_EQ(list.visible, 3);
+  EXPECT_EQ(list.pc.char_at(12, 15), 0xC8);  // bottom border right under the third row
+  EXPECT_EQ(list.pc.char_at(12, 63), 0xCA);
+  EXPECT_EQ(list.pc.row_text(13, 15, 65), Repeat(51, ' '));
+}
+
+TEST(TagList, ScrollingOneLineIsOneBiosCall) {
+  ListRun list(25, 10);
+  TestPc& pc = list.pc;
+  list.start(Keys(9, kDown));
+  ASSERT_TRUE(pc.host.wait_for_poll());
+  pc.host.clear_records();
+  pc.host.press(kDown);
+  ASSERT_TRUE(pc.host.wait_for_poll());
+  ASSERT_EQ(pc.host.interrupt_calls.size(), 1u);
+  EXPECT_EQ(pc.host.interrupt_calls[0].vector, 0x10);
+  EXPECT_EQ(HighByte(pc.host.interrupt_calls[0].in.ax), 0x06);
+  EXPECT_EQ(list.state(), "items 2-11, bar on row 10 at 011, marker 18 on row 4");
+}
+
+TEST(TagList, SpaceAndAltDTagTheItemUnderTheBar) {
+  ListRun list(5, 5);
+  TestPc& pc = list.pc;
+  list.start({kSpace, kDown, kDown, kAltD, kDown, kSpace, kSpace});
+  ASSERT_TRUE(pc.host.wait_for_poll());
+
+  // Item 1 on a plain row, item 3 under the bar, item 4 tagged and untagged.
+  EXPECT_EQ(pc.row_text(9, 16, 62), ">Item 001" + Repeat(37, ' ') + "<");
+  EXPECT_EQ(pc.attr_at(9, 16), 0x0F);
+  EXPECT_EQ(pc.row_text(11, 16, 62), ">Item 003" + Repeat(37, ' ') + "<");
+  EXPECT_EQ(pc.row_text(12, 16, 62), " Item 004" + Repeat(38, ' '));
+  EXPECT_EQ(Attributes(pc, 12, 16, 62), Repeat(47, 0x70));
+
+  pc.host.press(kEnter);
+  ASSERT_TRUE(pc.host.wait_for_end());
+  EXPECT_EQ(list.tags, "10100");
+  EXPECT_EQ(list.cursor, 4);
+  EXPECT_EQ(list.alerts(), 0);
+}
+
+TEST(TagList, TaggingIsOnOnlyForAModeOfY) {
+  struct Case {
+    std::string mode;
+    std::string tags;
+    int alerts;
+  };
+  const Case cases[] = {
+      {"Y", "100", 0}, {"y", "100", 0}, {"YES", "000", 1}, {"", "000", 1}, {"N", "000", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("mode \"" + c.mode + "\"");
+    ListRun list(3, 10, c.mode);
+    ASSERT_TRUE(list.run({kSpace, kEnter}));
+    EXPECT_EQ(list.tags, c.tags);
+    EXPECT_EQ(list.alerts(), c.alerts);
+  }
+}
+
+TEST(TagList, TheDividerMatchesTheBoxStyle) {
+  struct Case {
+    int16_t style;
+    uint8_t top, line, bottom;
+  };
+  const Case cases[] = {
+      {1, 0xCB, 0xBA, 0xCA}, {2, 0xD1, 0xB3, 0xCF}, {3, 0xD2, 0xBA, 0xD0},
+      {4, 0xC2, 0xB3, 0xC1}, {5, 0xCB, 0xBA, 0xCA}, {8, 0xC2, 0xB3, 0xC1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.style);
+    ListRun list(2, 2, "Y", c.style);
+    ASSERT_TRUE(list.run({kEnter}));
+    EXPECT_EQ(list.pc.char_at(8, 63), c.top);
+    EXPECT_EQ(list.pc.char_at(9, 63), c.line);
+    EXPECT_EQ(list.pc.char_at(11, 63), c.bottom);
+  }
+}
+
+}  // namespace
+}  // namespace mopkit
