@@ -68,7 +68,7 @@ TEST(CleanupPass, NoPacketsOfTheKindShowTheNoticeAndEndTheProgram) {
   EXPECT_TRUE(pc.host.program_ended);
   EXPECT_EQ(pc.host.tones, kAlert);
   EXPECT_EQ(pc.row_text(1, 1, 12), " MOPKIT 1.0 ");
-  EXPECT_EQ(pc.row_text(9, 15, 65), "\xC9\xCD\xCD[ Notice ]" + std::string(38, '\xCD') + "\xBB");
+  EXPECT_EQ(pc.row_text(9, 15, 65), "\xC9\xCD\xCD[ Notice ]" + std::string(37, '\xCD') + "\xBB");
   EXPECT_EQ(pc.row_text(10), RowWith("No .QWK files were found.", {{15, '\xBA'}, {65, '\xBA'}}));
   EXPECT_EQ(pc.row_text(11, 15, 65), "\xC8" + std::string(49, '\xCD') + "\xBC");
   EXPECT_EQ(pc.attr_at(10, 28), 0x0F);
@@ -118,7 +118,9 @@ TEST(CleanupPass, TheSearchingLineStandsForASecondBeforeTheScan) {
 
   ASSERT_EQ(host.rows.size(), 25u);
   EXPECT_EQ(host.rows[9].substr(14, 52), "\xC9" + std::string(50, '\xCD') + "\xBB");
-  EXPECT_EQ(host.rows[10], RowWith("Searching for " + search_spec + ".  Please wait..."));
+  // The line is wider than the frame and runs over its left side.
+  EXPECT_EQ(host.rows[10], RowWith("Searching for " + search_spec + ".  Please wait...",
+                                   {{15, '\xBA'}, {66, '\xBA'}}));
   EXPECT_EQ(host.rows[11].substr(14, 52), "\xC8" + std::string(50, '\xCD') + "\xBC");
   EXPECT_GE(host.ticks_at_scan, 18u);  // one second of the virtual clock
 }

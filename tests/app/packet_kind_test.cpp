@@ -50,7 +50,9 @@ TEST(ChoosePacketKind, TheCommandLineNamesTheKindOrThePromptAsks) {
     EXPECT_EQ(step.kind, c.kind);
     EXPECT_EQ(step.prompted(), c.prompted);
     // Without the prompt the step draws nothing: the banner would stay.
-    if (!c.prompted) EXPECT_EQ(step.pc.row_text(1), std::string(80, ' '));
+    if (!c.prompted) {
+      EXPECT_EQ(step.pc.row_text(1), std::string(80, ' '));
+    }
   }
 }
 
