@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/e2e/packet_dir.h"
@@ -60,6 +61,7 @@ void AddPackets(PacketDir& dir, int count) {
 std::optional<std::vector<Figure>> ListOf255() {
   PacketDir dir;
   AddPackets(dir, 255);
+  std::printf("list of 255 packets whose sizes and times differ from row to row\n");
   PtySession session(LaunchIn(dir, {"QWK"}));
   const TerminalScreen& screen = session.screen();
   if (!WaitForBanner(session)) return std::nullopt;
@@ -120,8 +122,9 @@ int Run() {
     for (const Figure& figure : *figures) {
       const bool met = figure.value >= 0 && figure.value <= figure.target;
       all_met = all_met && met;
-      std::printf("%-36s %10.3f %-5s  target <= %-6g %s\n", figure.what.c_str(), figure.value,
-                  figure.unit, figure.target, met ? "PASS" : "FAIL");
+      const int decimals = std::string_view(figure.unit) == "bytes" ? 0 : 3;
+      std::printf("%-36s %10.*f %-5s  target <= %-6g %s\n", figure.what.c_str(), decimals,
+                  figure.value, figure.unit, figure.target, met ? "PASS" : "FAIL");
     }
   }
   if (!all_ran) return 2;

@@ -27,11 +27,6 @@ void Check(bool ok, const char* what) {
   if (!ok) throw std::system_error(errno, std::generic_category(), what);
 }
 
-void CloseIfOpen(int& fd) {
-  if (fd >= 0) close(fd);
-  fd = -1;
-}
-
 std::string_view NameOf(std::string_view assignment) {
   return assignment.substr(0, assignment.find('='));
 }
@@ -68,6 +63,11 @@ std::chrono::nanoseconds Duration(const timeval& time) {
 
 }  // namespace
 
+void UniqueFd::reset() {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+}
+
 std::filesystem::path MopkitBinary() { return MOPKIT_BINARY; }
 
 bool SameTerminalModes(const termios& a, const termios& b) {
@@ -80,18 +80,29 @@ PtySession::PtySession(const Launch& launch) : screen_(launch.rows, launch.colum
   winsize size{};
   size.ws_row = static_cast<unsigned short>(launch.rows);
   size.ws_col = static_cast<unsigned short>(launch.columns);
-  Check(openpty(&master_, &slave_, nullptr, nullptr, &size) == 0, "openpty");
-  fcntl(master_, F_SETFD, FD_CLOEXEC);
-  fcntl(slave_, F_SETFD, FD_CLOEXEC);
-  Check(tcgetattr(slave_, &modes_at_start_) == 0, "tcgetattr");
+  int master = -1;
+  int slave = -1;
+  Check(openpty(&master, &slave, nullptr, nullptr, &size) == 0, "openpty");
+  master_ = UniqueFd(master);
+  slave_ = UniqueFd(slave);
+  fcntl(master, F_SETFD, FD_CLOEXEC);
+  fcntl(slave, F_SETFD, FD_CLOEXEC);
+  Check(tcgetattr(slave, &modes_at_start_) == 0, "tcgetattr");
   screen_.set_reply_sink([this](std::string_view bytes) { send(bytes); });
 
-  const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
-  Check(null >= 0, "open /dev/null");
-  std::array<int, 2> output_pipe{-1, -1};
-  std::array<int, 2> errors_pipe{-1, -1};
-  if (launch.output == Stream::kPipe) Check(pipe2(output_pipe.data(), O_CLOEXEC) == 0, "pipe2");
-  if (launch.errors == Stream::kPipe) Check(pipe2(errors_pipe.data(), O_CLOEXEC) == 0, "pipe2");
+  const UniqueFd null(open("/dev/null", O_RDWR | O_CLOEXEC));
+  Check(static_cast<bool>(null), "open /dev/null");
+  // Pipes as {read end, write end}; the child writes, the session reads.
+  std::array<UniqueFd, 2> output_pipe;
+  std::array<UniqueFd, 2> errors_pipe;
+  for (auto [stream, ends] :
+       {std::pair{launch.output, &output_pipe}, std::pair{launch.errors, &errors_pipe}}) {
+    if (stream != Stream::kPipe) continue;
+    std::array<int, 2> fds{};
+    Check(pipe2(fds.data(), O_CLOEXEC) == 0, "pipe2");
+    (*ends)[0] = UniqueFd(fds[0]);
+    (*ends)[1] = UniqueFd(fds[1]);
+  }
 
   // Everything the child needs is made before the fork: after it, only
   // async-signal-safe calls.
@@ -101,19 +112,12 @@ PtySession::PtySession(const Launch& launch) : screen_(launch.rows, launch.colum
   std::vector<char*> argv = Pointers(arguments);
   std::vector<char*> envp = Pointers(environment);
   const std::string directory = launch.working_dir.string();
-  const auto source = [&](Stream stream, int pipe_end) {
-    switch (stream) {
-      case Stream::kTerminal:
-        return slave_;
-      case Stream::kPipe:
-        if (pipe_end >= 0) return pipe_end;
-        return null;
-      case Stream::kNull:
-        break;
-    }
-    return null;
+  const auto source = [&](Stream stream, const UniqueFd& pipe_end) {
+    if (stream == Stream::kTerminal) return slave;
+    if (stream == Stream::kPipe && pipe_end) return pipe_end.get();
+    return null.get();
   };
-  const int input = source(launch.input, -1);
+  const int input = source(launch.input, UniqueFd());
   const int output = source(launch.output, output_pipe[1]);
   const int errors = source(launch.errors, errors_pipe[1]);
 
@@ -128,7 +132,7 @@ PtySession::PtySession(const Launch& launch) : screen_(launch.rows, launch.colum
       std::signal(number, SIG_DFL);
     }
     setsid();
-    ioctl(slave_, TIOCSCTTY, 0);
+    ioctl(slave, TIOCSCTTY, 0);
     dup2(input, STDIN_FILENO);
     dup2(output, STDOUT_FILENO);
     dup2(errors, STDERR_FILENO);
@@ -136,22 +140,15 @@ PtySession::PtySession(const Launch& launch) : screen_(launch.rows, launch.colum
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
-  close(null);
-  CloseIfOpen(output_pipe[1]);
-  CloseIfOpen(errors_pipe[1]);
-  output_pipe_ = output_pipe[0];
-  errors_pipe_ = errors_pipe[0];
+  output_pipe_ = std::move(output_pipe[0]);
+  errors_pipe_ = std::move(errors_pipe[0]);
 }
 
 PtySession::~PtySession() {
-  if (!status_) {
+  if (pid_ > 0 && !status_) {
     kill(pid_, SIGKILL);
     reap(true);
   }
-  CloseIfOpen(master_);
-  CloseIfOpen(slave_);
-  CloseIfOpen(output_pipe_);
-  CloseIfOpen(errors_pipe_);
 }
 
 void PtySession::press(VTermKey key, VTermModifier modifier) { screen_.press(key, modifier); }
@@ -162,7 +159,7 @@ void PtySession::type(std::string_view ascii) {
 
 void PtySession::send(std::string_view bytes) {
   while (!bytes.empty()) {
-    const ssize_t written = write(master_, bytes.data(), bytes.size());
+    const ssize_t written = write(master_.get(), bytes.data(), bytes.size());
     if (written < 0) {
       if (errno == EINTR) continue;
       return;
@@ -172,7 +169,7 @@ void PtySession::send(std::string_view bytes) {
 }
 
 void PtySession::signal(int number) {
-  if (!status_) kill(pid_, number);
+  if (pid_ > 0 && !status_) kill(pid_, number);
 }
 
 void PtySession::resize(int rows, int columns) {
@@ -180,16 +177,16 @@ void PtySession::resize(int rows, int columns) {
   winsize size{};
   size.ws_row = static_cast<unsigned short>(rows);
   size.ws_col = static_cast<unsigned short>(columns);
-  ioctl(master_, TIOCSWINSZ, &size);
+  ioctl(master_.get(), TIOCSWINSZ, &size);
 }
 
 void PtySession::pump(milliseconds wait) {
   std::array<pollfd, 3> fds{};
-  std::array<int*, 3> owners{};
+  std::array<UniqueFd*, 3> owners{};
   size_t count = 0;
-  for (int* fd : {&master_, &output_pipe_, &errors_pipe_}) {
-    if (*fd < 0) continue;
-    fds[count] = {*fd, POLLIN, 0};
+  for (UniqueFd* fd : {&master_, &output_pipe_, &errors_pipe_}) {
+    if (!*fd) continue;
+    fds[count] = {fd->get(), POLLIN, 0};
     owners[count++] = fd;
   }
   const int ready = poll(fds.data(), count, static_cast<int>(wait.count()));
@@ -198,7 +195,7 @@ void PtySession::pump(milliseconds wait) {
     std::array<char, 65536> buffer;
     const ssize_t got = read(fds[i].fd, buffer.data(), buffer.size());
     if (got <= 0) {
-      if (owners[i] != &master_) CloseIfOpen(*owners[i]);
+      if (owners[i] != &master_) owners[i]->reset();  // the child closed its end
       continue;
     }
     const std::string_view bytes(buffer.data(), static_cast<size_t>(got));
@@ -272,7 +269,7 @@ std::optional<ExitStatus> PtySession::wait_for_exit(milliseconds timeout) {
 
 termios PtySession::modes_now() const {
   termios modes{};
-  tcgetattr(slave_, &modes);
+  tcgetattr(slave_.get(), &modes);
   return modes;
 }
 

@@ -57,6 +57,28 @@ struct ExitStatus {
 // The modes that matter to a user's shell after the program.
 bool SameTerminalModes(const termios& a, const termios& b);
 
+// A file descriptor, closed when it goes.
+class UniqueFd {
+ public:
+  UniqueFd() = default;
+  explicit UniqueFd(int fd) : fd_(fd) {}
+  ~UniqueFd() { reset(); }
+  UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  UniqueFd& operator=(UniqueFd&& other) noexcept {
+    if (this != &other) {
+      reset();
+      fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+  }
+  int get() const { return fd_; }
+  explicit operator bool() const { return fd_ >= 0; }
+  void reset();
+
+ private:
+  int fd_ = -1;
+};
+
 // A program running in a pseudo-terminal whose output feeds a terminal
 // emulator. Every wait reads the output as it comes; nothing else does, so a
 // test reads the screen between waits. The child is killed and reaped when
@@ -107,10 +129,10 @@ class PtySession {
   void reap(bool block);
 
   TerminalScreen screen_;
-  int master_ = -1;
-  int slave_ = -1;  // held open so the output stays readable after the end
-  int output_pipe_ = -1;
-  int errors_pipe_ = -1;
+  UniqueFd master_;
+  UniqueFd slave_;  // held open so the output stays readable after the end
+  UniqueFd output_pipe_;
+  UniqueFd errors_pipe_;
   pid_t pid_ = -1;
   std::chrono::steady_clock::time_point started_;
   std::chrono::steady_clock::time_point ended_;
