@@ -21,7 +21,9 @@ LauncherOptions ParseLauncherOptions(std::span<const std::string_view> words) {
         continue;
       }
       if (word == "--mono" || word == "--help" || word == "--version") {
-        bool& flag = word == "--mono" ? options.mono : word == "--help" ? options.help : options.version;
+        bool& flag = word == "--mono"   ? options.mono
+                     : word == "--help" ? options.help
+                                        : options.version;
         flag = true;
         continue;
       }

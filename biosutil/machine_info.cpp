@@ -37,10 +37,14 @@ uint8_t UpperFirst(const std::string& drive) {
   return letter >= 'a' && letter <= 'z' ? static_cast<uint8_t>(letter - 'a' + 'A') : letter;
 }
 
-// DOS's drive number for the functions that count from A: = 1; 0, the
-// current drive, should the current drive be unknown.
+// No drive has this number, so DOS rejects it.
+constexpr uint16_t kNoDrive = 0xFF;
+
+// DOS's drive number for the functions that count from A: = 1. Only a letter
+// names a drive: '@' would come out as 0, which DOS takes for the current one.
 uint16_t DriveNumberFromOne(const std::string& drive) {
-  return drive.empty() ? 0 : static_cast<uint16_t>(UpperFirst(drive) - 64);
+  const uint8_t letter = UpperFirst(drive);
+  return letter >= 'A' && letter <= 'Z' ? static_cast<uint16_t>(letter - 64) : kNoDrive;
 }
 
 void FillWithCurrentDrive(std::string& drive) {

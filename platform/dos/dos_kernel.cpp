@@ -50,17 +50,19 @@ DosKernel::DosKernel(const fs::path& working_dir) {
 
 DosError DosKernel::current_directory(uint8_t drive, std::string& directory) {
   if (drive != 0 && drive != kDriveC + 1) return DosError::InvalidDrive;
-  directory = dos_path_of(current_);
+  std::string shown = dos_path_of(current_);
+  // A current directory removed behind DOS's back can lose its name to one
+  // made since and come back under a longer alias: never more than the
+  // caller's 64-byte buffer holds.
+  if (shown.size() > kMaxDirectoryLength) return DosError::PathNotFound;
+  directory = std::move(shown);
   return DosError::None;
 }
 
 DosError DosKernel::delete_file(std::string_view path) {
-  Location location;
-  if (const DosError error = locate(path, location); error != DosError::None) return error;
-  if (HasWildcards(location.last)) return DosError::FileNotFound;
-  const auto target = entry_at(location);
-  if (!target) return DosError::FileNotFound;
-  const auto& [name, host] = *target;
+  Resolved target;
+  if (const DosError error = resolve(path, target); error != DosError::None) return error;
+  const auto& [name, host] = target;
   if (S_ISDIR(host.status.st_mode)) return DosError::AccessDenied;
   if ((host.status.st_mode & S_IWUSR) == 0) return DosError::AccessDenied;
   // The user chose the file that the search listed, not one put in its place.
@@ -115,23 +117,17 @@ DosError DosKernel::change_directory(std::string_view path) {
 }
 
 DosError DosKernel::get_attributes(std::string_view path, uint8_t& attributes) {
-  Location location;
-  if (const DosError error = locate(path, location); error != DosError::None) return error;
-  if (HasWildcards(location.last)) return DosError::FileNotFound;
-  const auto target = entry_at(location);
-  if (!target) return DosError::FileNotFound;
-  attributes = AttributesOf(target->host.status, ReadStoredAttributes(target->host.path),
-                            target->name->host);
+  Resolved target;
+  if (const DosError error = resolve(path, target); error != DosError::None) return error;
+  attributes =
+      AttributesOf(target.host.status, ReadStoredAttributes(target.host.path), target.name->host);
   return DosError::None;
 }
 
 DosError DosKernel::set_attributes(std::string_view path, uint8_t attributes) {
-  Location location;
-  if (const DosError error = locate(path, location); error != DosError::None) return error;
-  if (HasWildcards(location.last)) return DosError::FileNotFound;
-  const auto target = entry_at(location);
-  if (!target) return DosError::FileNotFound;
-  const auto& [name, host] = *target;
+  Resolved target;
+  if (const DosError error = resolve(path, target); error != DosError::None) return error;
+  const auto& [name, host] = target;
   const bool directory = S_ISDIR(host.status.st_mode);
   if ((attributes & ~(kStoredBits | kReadOnly | kDirectory)) != 0 ||
       ((attributes & kDirectory) != 0) != directory) {
@@ -155,11 +151,21 @@ DosError DosKernel::set_attributes(std::string_view path, uint8_t attributes) {
 }
 
 std::optional<fs::path> DosKernel::host_file(std::string_view path) {
+  Resolved target;
+  if (resolve(path, target) != DosError::None || !S_ISREG(target.host.status.st_mode)) {
+    return std::nullopt;
+  }
+  return target.host.path;
+}
+
+DosError DosKernel::resolve(std::string_view path, Resolved& target) {
   Location location;
-  if (locate(path, location) != DosError::None || HasWildcards(location.last)) return std::nullopt;
-  const auto target = entry_at(location);
-  if (!target || !S_ISREG(target->host.status.st_mode)) return std::nullopt;
-  return target->host.path;
+  if (const DosError error = locate(path, location); error != DosError::None) return error;
+  if (HasWildcards(location.last)) return DosError::FileNotFound;
+  auto found = entry_at(location);
+  if (!found) return DosError::FileNotFound;
+  target = std::move(*found);
+  return DosError::None;
 }
 
 DosError DosKernel::locate(std::string_view dos_path, Location& location) {

@@ -102,6 +102,8 @@ class DosKernel {
   };
 
   DosError locate(std::string_view dos_path, Location& location);
+  // The one existing entry a path without wildcards names.
+  DosError resolve(std::string_view path, Resolved& target);
   std::optional<HostDir> directory_at(const Location& location);
   std::optional<Resolved> entry_at(const Location& location);
   std::filesystem::path host_path(const HostDir& directory) const;

@@ -26,16 +26,16 @@ struct ScanCodes {
 enum class Named { kUp, kDown, kRight, kLeft, kHome, kEnd, kPgUp, kPgDn, kIns, kDel };
 
 constexpr std::array<ScanCodes, 10> kEditingKeys = {{
-    {72, 72, 141, 152},   // Up
-    {80, 80, 145, 160},   // Down
-    {77, 77, 116, 157},   // Right
-    {75, 75, 115, 155},   // Left
-    {71, 71, 119, 151},   // Home
-    {79, 79, 117, 159},   // End
-    {73, 73, 132, 153},   // PgUp
-    {81, 81, 118, 161},   // PgDn
-    {82, 82, 146, 162},   // Ins
-    {83, 83, 147, 163},   // Del
+    {72, 72, 141, 152},  // Up
+    {80, 80, 145, 160},  // Down
+    {77, 77, 116, 157},  // Right
+    {75, 75, 115, 155},  // Left
+    {71, 71, 119, 151},  // Home
+    {79, 79, 117, 159},  // End
+    {73, 73, 132, 153},  // PgUp
+    {81, 81, 118, 161},  // PgDn
+    {82, 82, 146, 162},  // Ins
+    {83, 83, 147, 163},  // Del
 }};
 
 ScanCodes FunctionKey(int number) {  // 1-12
@@ -243,8 +243,8 @@ void KeyDecoder::utf8(uint8_t byte) {
   code_point_ = (code_point_ << 6) | (byte & 0x3F);
   if (--continuation_left_ > 0) return;
   state_ = State::kGround;
-  const bool overlong = (utf8_length_ == 3 && code_point_ < 0x800) ||
-                        (utf8_length_ == 4 && code_point_ < 0x10000);
+  const bool overlong =
+      (utf8_length_ == 3 && code_point_ < 0x800) || (utf8_length_ == 4 && code_point_ < 0x10000);
   if (code_point_ < 0x80 || overlong) return;
   if (const auto cp437 = UnicodeToCp437(code_point_)) {
     emit(std::string(1, static_cast<char>(*cp437)));

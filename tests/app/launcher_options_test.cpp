@@ -22,20 +22,39 @@ TEST(LauncherOptions, TakesItsOwnOptionsAndPassesEveryOtherWordToTheTail) {
   const Case cases[] = {
       {"nothing", {}, false, false, false, {}, ""},
       {"the kind alone", {"QWK"}, false, false, false, {}, " QWK"},
-      {"words joined by one blank", {"rep", "extra", "words"}, false, false, false, {},
+      {"words joined by one blank",
+       {"rep", "extra", "words"},
+       false,
+       false,
+       false,
+       {},
        " rep extra words"},
       {"mono before the kind", {"--mono", "QWK"}, true, false, false, {}, " QWK"},
       {"mono after the kind", {"REP", "--mono"}, true, false, false, {}, " REP"},
       {"help", {"--help"}, false, true, false, {}, ""},
       {"version", {"--version"}, false, false, true, {}, ""},
-      {"printer as two words", {"--lpt1", "out.txt", "QWK"}, false, false, false, "out.txt",
+      {"printer as two words",
+       {"--lpt1", "out.txt", "QWK"},
+       false,
+       false,
+       false,
+       "out.txt",
        " QWK"},
-      {"printer with an equals sign", {"--lpt1=/tmp/p.txt"}, false, false, false, "/tmp/p.txt",
-       ""},
+      {"printer with an equals sign", {"--lpt1=/tmp/p.txt"}, false, false, false, "/tmp/p.txt", ""},
       {"printer named like an option", {"--lpt1", "--mono"}, false, false, false, "--mono", ""},
-      {"unknown option is the program's", {"--colour", "QWK"}, false, false, false, {},
+      {"unknown option is the program's",
+       {"--colour", "QWK"},
+       false,
+       false,
+       false,
+       {},
        " --colour QWK"},
-      {"double dash ends the options", {"--", "--mono", "--help"}, false, false, false, {},
+      {"double dash ends the options",
+       {"--", "--mono", "--help"},
+       false,
+       false,
+       false,
+       {},
        " --mono --help"},
       {"a word that is empty", {"", "QWK"}, false, false, false, {}, "  QWK"},
   };
@@ -64,8 +83,13 @@ TEST(LauncherOptions, PrinterWithoutAFileIsAnError) {
 
 TEST(LauncherOptions, TailIsInCodePage437) {
   // Host words are UTF-8; the DOS program reads code page 437 bytes.
-  const std::vector<std::string_view> words = {"Fr\xC3\xA9" "d", "\xE2\x82\xAC", "\xFF"};
-  EXPECT_EQ(ParseLauncherOptions(words).command_tail, " Fr\x82" "d ? ?");
+  const std::vector<std::string_view> words = {
+      "Fr\xC3\xA9"
+      "d",
+      "\xE2\x82\xAC", "\xFF"};
+  EXPECT_EQ(ParseLauncherOptions(words).command_tail,
+            " Fr\x82"
+            "d ? ?");
 }
 
 TEST(LauncherOptions, UsageNamesEveryOption) {

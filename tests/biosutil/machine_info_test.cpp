@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,11 +12,13 @@
 #include "platform/hardware.h"
 #include "platform/machine.h"
 #include "platform/test_host.h"
+#include "tests/platform/dos/scratch_dir.h"
 
 namespace mopkit {
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::ScratchDir;
 
 // A DOS with the given drive letters for the selection routines: 0Eh makes an
 // existing drive current, 19h reports it.
@@ -248,6 +249,30 @@ TEST(DiskSpace, BytesFromTheUnsignedDosFigures) {
   }
 }
 
+TEST(DriveNumbers, ATextThatIsNoLetterNamesNoDrive) {
+  // '@' is drive 0 counting from A: = 1, which DOS would take for the current drive.
+  for (const char* given : {"@", "@:", "["}) {
+    SCOPED_TRACE(given);
+    TestPc pc;
+    std::string drive = given;
+    std::string description = "before";
+    int16_t code = 42;
+    DriveType(drive, description, code);
+    EXPECT_EQ(description, "before");
+    EXPECT_EQ(code, 42);
+
+    int16_t total_clusters = 0, sectors = 0, bytes = 0, free_clusters = 0;
+    DiskAllocation(drive, total_clusters, sectors, bytes, free_clusters);
+    EXPECT_EQ(sectors, -1);
+    int32_t total = -1, free = -1, used = -1;
+    DiskSpace(drive, total, free, used);
+    EXPECT_EQ(total, 0);
+    EXPECT_EQ(free, 0);
+    EXPECT_EQ(used, 0);
+    EXPECT_EQ(drive, given);
+  }
+}
+
 TEST(DiskAllocation, FiguresInArgumentOrderAsBitPatterns) {
   TestPc pc;
   FakeFunction dos(pc.machine, 0x21, 0x36, {.ax = 8, .bx = 50000, .cx = 512, .dx = 60000});
@@ -411,19 +436,6 @@ TEST(PrinterStatus, TroubleBitsAndReadiness) {
   }
 }
 
-class TempDir {
- public:
-  TempDir() {
-    std::string name = (fs::temp_directory_path() / "mopkit-print-XXXXXX").string();
-    path_ = mkdtemp(name.data());
-  }
-  ~TempDir() { fs::remove_all(path_); }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
 TEST(Printer, OnlyAConfiguredLpt1IsReady) {
   struct Case {
     const char* name;
@@ -456,7 +468,7 @@ void Poke(int row, int column, const std::string& text) {
 }
 
 TEST(PrintScreen, WritesExactlyTheScreensText) {
-  TempDir dir;
+  ScratchDir dir;
   const fs::path printer = dir.path() / "lpt1.txt";
   TestPc pc({.lpt1 = printer});
   Poke(2, 3, "\xC9\xCD\xCD\xCD\xCD\xBB");
@@ -479,7 +491,7 @@ TEST(PrintScreen, WritesExactlyTheScreensText) {
 }
 
 TEST(PrintScreen, WritesNothingWithoutAPrinter) {
-  TempDir dir;
+  ScratchDir dir;
   TestPc pc({.working_dir = dir.path()});
   Poke(1, 1, "text");
   PrintScreen();

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/statvfs.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,11 +12,13 @@
 #include "platform/interrupts.h"
 #include "platform/machine.h"
 #include "platform/test_host.h"
+#include "tests/platform/dos/scratch_dir.h"
 
 namespace mopkit {
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::ScratchDir;
 
 Registers Call(uint8_t vector, uint16_t ax, uint16_t dx = 0) {
   Registers regs;
@@ -26,19 +27,6 @@ Registers Call(uint8_t vector, uint16_t ax, uint16_t dx = 0) {
   CallInterrupt(vector, regs, regs);
   return regs;
 }
-
-class TempDir {
- public:
-  TempDir() {
-    std::string name = (fs::temp_directory_path() / "mopkit-machine-XXXXXX").string();
-    path_ = mkdtemp(name.data());
-  }
-  ~TempDir() { fs::remove_all(path_); }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 std::string ReadFile(const fs::path& path) {
   std::ifstream file(path, std::ios::binary);
@@ -207,7 +195,7 @@ TEST(BiosPrinterStatus, ReadyOnlyForAConfiguredFirstPrinter) {
 uint8_t PrintScreenStatus() { return PeekByte(0x0050, 0x0000); }
 
 TEST(BiosPrintScreen, AppendsTheRowsAsGlyphsWithoutTrailingBlanks) {
-  TempDir dir;
+  ScratchDir dir;
   const fs::path printer = dir.path() / "lpt1.txt";
   { std::ofstream(printer) << "earlier\n"; }
   TestPc pc({.lpt1 = printer});
@@ -228,7 +216,7 @@ TEST(BiosPrintScreen, AppendsTheRowsAsGlyphsWithoutTrailingBlanks) {
 }
 
 TEST(BiosPrintScreen, FailsWithoutAWritablePrinter) {
-  TempDir dir;
+  ScratchDir dir;
   struct Case {
     const char* name;
     MachineConfig config;

@@ -222,6 +222,37 @@ TEST_F(KernelTest, ChangeDirectoryRefusesFilesMissingPathsAndTooDeepPaths) {
   EXPECT_GT(CurrentDirectory(kernel).size(), kMaxDirectoryLength - 9);
 }
 
+TEST_F(KernelTest, TheCurrentDirectoryNeverComesBackLongerThanDosCanReport) {
+  // A current directory exactly 63 characters long, its last part a plain name.
+  const size_t start = CurrentDirectory(kernel).size();
+  ASSERT_LE(start + 12, kMaxDirectoryLength);
+  std::string host_path;
+  size_t length = start;
+  while (kMaxDirectoryLength - length >= 12) {
+    host_path += "dirs/";
+    length += 5;
+  }
+  // "\" and the filler, then "\MAIL".
+  const size_t filler = kMaxDirectoryLength - length - 1 - 5;
+  ASSERT_GE(filler, 1u);
+  host_path += std::string(filler, 'f') + "/mail";
+  scratch.dir(host_path);
+  ASSERT_EQ(kernel.change_directory(UpperAscii(host_path)), DosError::None);
+  ASSERT_EQ(CurrentDirectory(kernel).size(), kMaxDirectoryLength);
+
+  // Removed on the host, and made again by DOS: the name MAIL now belongs to
+  // the new directory, and the old one would show as MAIL~1.
+  fs::remove(scratch / host_path);
+  ASSERT_EQ(kernel.make_directory("..\\MAIL"), DosError::None);
+  std::string directory = "unchanged";
+  const DosError error = kernel.current_directory(0, directory);
+  if (error == DosError::None) {
+    EXPECT_LE(directory.size(), kMaxDirectoryLength) << directory;
+  } else {
+    EXPECT_EQ(directory, "unchanged");
+  }
+}
+
 TEST(KernelRoot, NoLinkLeadsOutOfTheDrive) {
   ScratchDir scratch;
   const auto secret = scratch.file("secret.txt", "secret");

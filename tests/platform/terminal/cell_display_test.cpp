@@ -46,7 +46,8 @@ void ExpectTerminalShows(const VtScreen& terminal, const ScreenImage& screen, in
     for (int column = 1; column <= columns; ++column) {
       const CellStyle style = StyleFor(screen[Index(row, column)].attribute, ColourMode::kSixteen);
       const VtCell cell = terminal.cell(row, column);
-      const int foreground = style.foreground >= 90 ? style.foreground - 90 + 8 : style.foreground - 30;
+      const int foreground =
+          style.foreground >= 90 ? style.foreground - 90 + 8 : style.foreground - 30;
       ASSERT_EQ(cell.foreground, foreground) << "row " << row << " column " << column;
       ASSERT_EQ(cell.background, style.background - 40) << "row " << row << " column " << column;
     }
@@ -89,7 +90,8 @@ TEST(Display, EveryByteShowsAsItsGlyphAndNoControlByteReachesTheTerminal) {
     At(screen, 1 + byte / 64, 1 + byte % 64) = {static_cast<uint8_t>(byte),
                                                 static_cast<uint8_t>(byte & 0x7F)};
   }
-  for (const ColourMode mode : {ColourMode::kSixteen, ColourMode::kEight, ColourMode::kMonochrome}) {
+  for (const ColourMode mode :
+       {ColourMode::kSixteen, ColourMode::kEight, ColourMode::kMonochrome}) {
     SCOPED_TRACE(static_cast<int>(mode));
     Display display(mode, {"\x1b[3 q", "\x1b[1 q"}, 25, 80);
     const std::string out = display.update(screen, {3, 3, true, CursorShape::kBlock});
@@ -113,7 +115,8 @@ TEST(Display, EveryByteShowsAsItsGlyphAndNoControlByteReachesTheTerminal) {
       VtScreen terminal(25, 80);
       terminal.feed(out);
       for (int byte = 0; byte < 256; ++byte) {
-        EXPECT_EQ(terminal.cell(1 + byte / 64, 1 + byte % 64).ch, Cp437ToUnicode(static_cast<uint8_t>(byte)))
+        EXPECT_EQ(terminal.cell(1 + byte / 64, 1 + byte % 64).ch,
+                  Cp437ToUnicode(static_cast<uint8_t>(byte)))
             << "byte " << byte;
       }
     }

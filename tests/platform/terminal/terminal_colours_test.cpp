@@ -76,12 +76,9 @@ TEST(TerminalColours, MonochromeWhenTheTerminalHasNoColourOrTheUserSaysSo) {
     bool mono;
   };
   const Case cases[] = {
-      {"256 colours", 256, "", false, false},
-      {"8 colours", 8, "", false, false},
-      {"2 colours", 2, "", false, true},
-      {"no colours capability", -1, "", false, true},
-      {"NO_COLOR set", 256, "1", false, true},
-      {"--mono", 256, "", true, true},
+      {"256 colours", 256, "", false, false},  {"8 colours", 8, "", false, false},
+      {"2 colours", 2, "", false, true},       {"no colours capability", -1, "", false, true},
+      {"NO_COLOR set", 256, "1", false, true}, {"--mono", 256, "", true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,8 +1,7 @@
 #include "platform/terminal/terminal_info.h"
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace mopkit {
 namespace {
