@@ -1,5 +1,7 @@
 #include "app/launcher_options.h"
 
+#include <system_error>
+
 #include "platform/cp437.h"
 
 namespace mopkit {
@@ -57,6 +59,19 @@ std::string LauncherUsage() {
          "  --lpt1 FILE   give the machine a printer that appends to FILE\n"
          "  --help        show this help and end\n"
          "  --version     show the version and end\n";
+}
+
+MachineConfig MachineConfigFor(const LauncherOptions& options, VideoAdapter adapter) {
+  MachineConfig config;
+  config.adapter = adapter;
+  config.command_tail = options.command_tail;
+  if (options.lpt1) {
+    // The printer file stays where the user named it, wherever DOS goes.
+    std::error_code error;
+    const auto absolute = std::filesystem::absolute(*options.lpt1, error);
+    config.lpt1 = error ? *options.lpt1 : absolute;
+  }
+  return config;
 }
 
 }  // namespace mopkit

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/machine.h"
+
 namespace mopkit {
 
 // What the launcher takes from its command line. Its own options never reach
@@ -25,6 +27,9 @@ struct LauncherOptions {
 // `words` are the arguments after the program's name. "--" ends the
 // options: the words after it all go into the tail.
 LauncherOptions ParseLauncherOptions(std::span<const std::string_view> words);
+
+// The machine the options ask for, on the given video adapter.
+MachineConfig MachineConfigFor(const LauncherOptions& options, VideoAdapter adapter);
 
 // The short usage that --help prints.
 std::string LauncherUsage();

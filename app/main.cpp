@@ -3,11 +3,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <iostream>
 #include <string_view>
-#include <system_error>
-#include <utility>
 #include <vector>
 
 #include "app/launcher_options.h"
@@ -57,20 +54,11 @@ int main(int argc, char** argv) {
   }
 
   const TerminalInfo info = QueryTerminal(std::getenv("TERM"), STDOUT_FILENO);
-  MachineConfig config;
-  config.adapter = WantsMonochrome(info.colours, Environment("NO_COLOR"), options.mono)
-                       ? VideoAdapter::Monochrome
-                       : VideoAdapter::Colour;
-  config.command_tail = options.command_tail;
-  if (options.lpt1) {
-    // The printer file stays where the user named it, wherever DOS goes.
-    std::error_code error;
-    const auto absolute = std::filesystem::absolute(*options.lpt1, error);
-    config.lpt1 = error ? *options.lpt1 : absolute;
-  }
-
+  const VideoAdapter adapter = WantsMonochrome(info.colours, Environment("NO_COLOR"), options.mono)
+                                   ? VideoAdapter::Monochrome
+                                   : VideoAdapter::Colour;
   TerminalHost host(STDIN_FILENO, STDOUT_FILENO, info, *size);
-  Machine machine(host, std::move(config));
+  Machine machine(host, MachineConfigFor(options, adapter));
   InstallMachine(&machine);
   RunMopkit();
 }

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,36 +12,22 @@
 #include "platform/hardware.h"
 #include "platform/machine.h"
 #include "platform/test_host.h"
+#include "tests/app/temp_dir.h"
 
 namespace mopkit {
 namespace {
 
 namespace fs = std::filesystem;
 
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::string name = (fs::temp_directory_path() / "mopkit-lpt1-XXXXXX").string();
-    path_ = mkdtemp(name.data());
-  }
-  ~ScratchDir() { fs::remove_all(path_); }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
-// The machine the launcher builds from its options, as far as the printer goes.
+// The machine the launcher builds from its options.
 MachineConfig ConfigFor(const std::vector<std::string_view>& words) {
   const LauncherOptions options = ParseLauncherOptions(words);
   EXPECT_EQ(options.error, "");
-  MachineConfig config;
-  config.lpt1 = options.lpt1;
-  return config;
+  return MachineConfigFor(options, VideoAdapter::Colour);
 }
 
 TEST(PrinterOption, Lpt1FileGivesAReadyPrinterThatPrintsIntoIt) {
-  ScratchDir dir;
+  TempDir dir;
   const fs::path file = dir.path() / "printout.txt";
   TestPc pc(ConfigFor({"--lpt1", file.string(), "QWK"}));
   EXPECT_EQ(pc.machine.config().lpt1, file);
@@ -59,6 +44,12 @@ TEST(PrinterOption, Lpt1FileGivesAReadyPrinterThatPrintsIntoIt) {
   std::ifstream printed(file, std::ios::binary);
   const std::string text{std::istreambuf_iterator<char>(printed), std::istreambuf_iterator<char>()};
   EXPECT_EQ(text, "M\n" + std::string(24, '\n'));
+}
+
+TEST(PrinterOption, ARelativeFileStaysWhereTheUserNamedIt) {
+  const MachineConfig config = ConfigFor({"--lpt1", "out/print.txt", "rep"});
+  EXPECT_EQ(config.lpt1, fs::current_path() / "out/print.txt");
+  EXPECT_EQ(config.command_tail, " rep");
 }
 
 TEST(PrinterOption, WithoutItThereIsNoPrinter) {
