@@ -1,8 +1,5 @@
 #include "app/banner.h"
 
-#include <cstdint>
-#include <string>
-
 #include "platform/console.h"
 #include "screen/frames.h"
 #include "screen/screen_writer.h"
@@ -16,12 +13,12 @@ constexpr int16_t kBrightWhite = 15;
 constexpr int16_t kBlue = 1;
 constexpr int16_t kBlack = 0;
 
-void ShowCentred(int16_t row, const std::string& text) {
+}  // namespace
+
+void ShowMessage(int16_t row, const std::string& text) {
   int16_t column = 0;
   ShowText(row, column, kBrightWhite, kBlack, text);
 }
-
-}  // namespace
 
 void BeginScreen() {
   // ShowText leaves its own colours current; the clear must use the base ones.
@@ -35,16 +32,16 @@ void ShowBanner() {
   BeginScreen();
   DrawBox(8, 10, 14, 70, 1, kGrey, kBlack, "");
   DrawDivider(10, 10, 10, 70, 1, kGrey, kBlack);
-  ShowCentred(9, "Tallowfen presents.....");
-  ShowCentred(11, "MOPKIT - A mail packet and reply manager");
-  ShowCentred(12, "For Lumenview, Corvo and other QWK mail readers.");
-  ShowCentred(13, "Copyright (c) Tallowfen. All rights reserved.");
+  ShowMessage(9, "Tallowfen presents.....");
+  ShowMessage(11, "MOPKIT - A mail packet and reply manager");
+  ShowMessage(12, "For Lumenview, Corvo and other QWK mail readers.");
+  ShowMessage(13, "Copyright (c) Tallowfen. All rights reserved.");
   Pause(3);
 }
 
 void SayFarewell() {
   BeginScreen();
-  ShowCentred(12, "Thanks for using MOPKIT from Tallowfen!");
+  ShowMessage(12, "Thanks for using MOPKIT from Tallowfen!");
   Pause(3);
   // No colours set first: the clear takes the bright white that ShowText left.
   ClearScreen();

@@ -23,11 +23,6 @@ constexpr int16_t kBrightWhite = 15;
 constexpr int16_t kBlack = 0;
 constexpr int16_t kDoubleFrame = 1;
 
-void ShowCentred(int16_t row, const std::string& text) {
-  int16_t column = 0;
-  ShowText(row, column, kBrightWhite, kBlack, text);
-}
-
 void DrawFrame(int16_t top, int16_t left, int16_t bottom, int16_t right,
                const std::string& title = "") {
   DrawBox(top, left, bottom, right, kDoubleFrame, kGrey, kBlack, title);
@@ -84,14 +79,14 @@ void DeleteTagged(const std::string& search_dir, const FileTable& table, const s
     // The name cell keeps its trailing blanks; DOS pays no heed to them.
     const std::string& name = table[index][kFileTableName];
     DrawFrame(11, 16, 13, 65);
-    ShowCentred(12, PathMessage("Deleting:  ", search_dir, name, ""));
+    ShowMessage(12, PathMessage("Deleting:  ", search_dir, name, ""));
     int16_t deleted = 0;
     DeleteFile(JoinPath(search_dir, name), deleted);
     if (deleted == 1) {
       Pause(1);
     } else {
       DrawFrame(11, 16, 13, 65);
-      ShowCentred(12, PathMessage("CAN'T FIND:  ", search_dir, name, ""));
+      ShowMessage(12, PathMessage("CAN'T FIND:  ", search_dir, name, ""));
       Alert();
       Pause(2);
     }
@@ -115,7 +110,7 @@ void RunCleanupPass(const std::string& packet_kind, const std::string& search_di
                     const std::string& search_spec) {
   BeginScreen();
   DrawFrame(10, 15, 12, 66);
-  ShowCentred(11,
+  ShowMessage(11,
               PathMessage("Searching for ", search_dir, "*." + packet_kind, ".  Please wait..."));
   Pause(1);
 
@@ -127,7 +122,7 @@ void RunCleanupPass(const std::string& packet_kind, const std::string& search_di
   if (found == 0) {
     BeginScreen();
     DrawFrame(9, 15, 11, 65, "[ Notice ]");
-    ShowCentred(10, "No ." + packet_kind + " files were found.");
+    ShowMessage(10, "No ." + packet_kind + " files were found.");
     Alert();
     Pause(3);
     EndProgram();
@@ -135,9 +130,9 @@ void RunCleanupPass(const std::string& packet_kind, const std::string& search_di
 
   BeginScreen();
   std::string tags = "Y";
-  ShowCentred(4, "Use:  Up, Dn, Home, End, PgUp, PgDn to locate.");
-  ShowCentred(5, "Use SPACEBAR to tag items to DELETE.");
-  ShowCentred(6, "Press ENTER when all items are tagged.");
+  ShowMessage(4, "Use:  Up, Dn, Home, End, PgUp, PgDn to locate.");
+  ShowMessage(5, "Use SPACEBAR to tag items to DELETE.");
+  ShowMessage(6, "Press ENTER when all items are tagged.");
   int16_t visible = 10;
   int16_t cursor = 0;
   PickFiles(8, 15, kBrightWhite, kGrey, kBlack, kDoubleFrame, kLayoutNameSizeDateTime, visible,

@@ -6,7 +6,6 @@
 #include "biosutil/dos_paths.h"
 #include "platform/console.h"
 #include "screen/choice_bar.h"
-#include "screen/screen_writer.h"
 
 namespace mopkit {
 
@@ -19,8 +18,7 @@ void ChoosePacketKind(std::string& packet_kind) {
   }
 
   BeginScreen();
-  int16_t column = 0;
-  ShowText(10, column, 15, 0, "What file extension?");
+  ShowMessage(10, "What file extension?");
   int16_t choice = 0;
   ChoiceBar(12, 32, 1, 15, 7, 0, "QWK REP", " .EXT ", choice);
   packet_kind = choice == 1 ? "QWK" : "REP";

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <any>
-#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -12,7 +10,6 @@
 #include <string>
 #include <string_view>
 #include <typeindex>
-#include <vector>
 
 #include "platform/host.h"
 #include "platform/memory.h"

@@ -4,7 +4,22 @@
 
 namespace mopkit {
 
-TestHost::~TestHost() {
+namespace {
+
+template <typename CellByte>
+std::string Cells(int first, int last, CellByte cell_byte) {
+  std::string bytes;
+  for (int column = first; column <= last; ++column) {
+    bytes.push_back(static_cast<char>(cell_byte(column)));
+  }
+  return bytes;
+}
+
+}  // namespace
+
+TestHost::~TestHost() { stop(); }
+
+void TestHost::stop() {
   {
     std::lock_guard lock(mutex_);
     abandon_ = true;
@@ -15,6 +30,8 @@ TestHost::~TestHost() {
 
 uint32_t TestHost::clock_ticks() {
   std::lock_guard lock(mutex_);
+  // A program caught in a pause or a wait on the clock ends here too.
+  if (abandon_) throw ProgramEnded{};
   const uint32_t now = ticks_;
   ticks_ = (ticks_ + 1) % kTicksPerDay;
   return now;
@@ -114,11 +131,11 @@ void TestHost::clear_records() {
 }
 
 std::string TestPc::row_text(int row, int first, int last) const {
-  std::string text;
-  for (int column = first; column <= last; ++column) {
-    text.push_back(static_cast<char>(char_at(row, column)));
-  }
-  return text;
+  return Cells(first, last, [&](int column) { return char_at(row, column); });
+}
+
+std::string TestPc::row_attrs(int row, int first, int last) const {
+  return Cells(first, last, [&](int column) { return attr_at(row, column); });
 }
 
 }  // namespace mopkit

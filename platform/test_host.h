@@ -64,6 +64,9 @@ class TestHost : public Host {
   // Waits for the program to end; false on timeout.
   bool wait_for_end(std::chrono::milliseconds timeout = std::chrono::seconds(10));
   bool ended() const;
+  // Ends a program still running on its thread, at its next poll or clock
+  // read, and waits for the thread.
+  void stop();
 
   void clear_records();
 
@@ -93,13 +96,19 @@ struct TestPc {
   explicit TestPc(MachineConfig config = {}) : machine(host, std::move(config)) {
     InstallMachine(&machine);
   }
-  ~TestPc() { InstallMachine(nullptr); }
+  // The program's thread must be gone before the machine it runs on.
+  ~TestPc() {
+    host.stop();
+    InstallMachine(nullptr);
+  }
 
   // The screen as the adapter holds it.
   uint8_t char_at(int row, int column) const { return machine.cell_char(row, column); }
   uint8_t attr_at(int row, int column) const { return machine.cell_attr(row, column); }
   // Columns first..last of a row as text (the whole row by default).
   std::string row_text(int row, int first = 1, int last = 80) const;
+  // Their attributes, one byte a cell.
+  std::string row_attrs(int row, int first = 1, int last = 80) const;
 
   TestHost host;
   Machine machine;

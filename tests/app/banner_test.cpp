@@ -54,9 +54,13 @@ TEST(Banner, FrameRuleAndCentredLinesForThreeSeconds) {
   EXPECT_LT(seconds, 3.2);
 }
 
-TEST(Farewell, LeavesABlankBrightWhiteScreenWithTheCursorHome) {
+TEST(Farewell, StandsThreeSecondsAndLeavesABlankBrightWhiteScreenWithTheCursorHome) {
   TestPc pc;
+  pc.host.set_time(1000.0);
   EXPECT_THROW(SayFarewell(), ProgramEnded);
+  const double seconds = pc.host.ticks() * 86400.0 / kTicksPerDay - 1000.0;
+  EXPECT_GE(seconds, 3.0);
+  EXPECT_LT(seconds, 3.2);
   EXPECT_TRUE(pc.host.program_ended);
   for (int row = 1; row <= 25; ++row) {
     EXPECT_EQ(pc.row_text(row), std::string(80, ' ')) << row;

@@ -23,6 +23,10 @@ const std::vector<ToneRecord> kAlert = {{1000, 1.0F}, {1500, 1.0F}, {600, 1.0F}}
 
 std::string Blank() { return std::string(80, ' '); }
 
+double SecondsBetween(uint32_t from_tick, uint32_t to_tick) {
+  return (to_tick - from_tick) * 86400.0 / kTicksPerDay;
+}
+
 // A screen row as it should read: blanks, the given characters at their
 // columns, and the text centred as ShowText centres it.
 std::string RowWith(const std::string& centred, std::vector<std::pair<int, char>> cells = {}) {
@@ -106,7 +110,7 @@ class ScanWatchHost : public TestHost {
   Machine* machine_ = nullptr;
 };
 
-TEST(CleanupPass, TheSearchingLineStandsForASecondBeforeTheScan) {
+TEST(CleanupPass, TheSearchingLineStandsASecondBeforeTheScanAndTheNoticeThreeAfter) {
   TempDir dir;
   ScanWatchHost host;
   Machine machine(host, MachineConfig{.working_dir = dir.path()});
@@ -123,6 +127,10 @@ TEST(CleanupPass, TheSearchingLineStandsForASecondBeforeTheScan) {
                                    {{15, '\xBA'}, {66, '\xBA'}}));
   EXPECT_EQ(host.rows[11].substr(14, 52), "\xC8" + std::string(50, '\xCD') + "\xBC");
   EXPECT_GE(host.ticks_at_scan, 18u);  // one second of the virtual clock
+  // The notice: the alert's three ticks, then three seconds.
+  const double notice = SecondsBetween(host.ticks_at_scan, host.ticks());
+  EXPECT_GE(notice, 3.0);
+  EXPECT_LT(notice, 3.4);
 }
 
 TEST(CleanupPass, DeletesOnlyTheTaggedPacket) {
@@ -179,6 +187,40 @@ TEST(CleanupPass, AReadOnlyPacketCannotBeFoundAndStays) {
   EXPECT_EQ(pc.host.tones, kAlert);
   const std::string message = "CAN'T FIND:  " + pass.search_dir + "\\LOCKED.QWK  ";
   EXPECT_EQ(pc.row_text(12), RowWith(message, {{16, '\xBA'}, {65, '\xBA'}}));
+}
+
+TEST(CleanupPass, EachDeletionMessageStandsItsTime) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> tagging;
+    double seconds;  // from Enter to the end of the pass
+    size_t alerts;
+  };
+  // A.QWK can be deleted, B.QWK is read-only.
+  const Case cases[] = {
+      {"nothing tagged", {}, 0.0, 0},
+      {"a deleted packet: one second", {kSpace}, 1.0, 0},
+      {"a refused packet: the alert, then two seconds", {kDown, kSpace}, 2.0, 1},
+      {"both", {kSpace, kDown, kSpace}, 3.0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    dir.add_file("a.qwk");
+    dir.add_file("b.qwk", 0, true);
+    PassRun pass(dir.path());
+    TestPc& pc = pass.pc;
+    pass.start(c.tagging);
+    ASSERT_TRUE(pc.host.wait_for_poll());
+    const uint32_t enter = pc.host.ticks();
+    pc.host.press(kEnter);
+    ASSERT_TRUE(pc.host.wait_for_end());
+
+    const double seconds = SecondsBetween(enter, pc.host.ticks());
+    EXPECT_GE(seconds, c.seconds);
+    EXPECT_LT(seconds, c.seconds + 0.4);
+    EXPECT_EQ(pc.host.tones.size(), 3 * c.alerts);
+  }
 }
 
 TEST(CleanupPass, NothingTaggedDeletesNothing) {

@@ -33,13 +33,7 @@ std::vector<std::string> TextGrid(const TestPc& pc, int rows, int columns) {
 
 std::vector<std::string> AttributeGrid(const TestPc& pc, int rows, int columns) {
   std::vector<std::string> grid;
-  for (int row = 1; row <= rows; ++row) {
-    std::string line;
-    for (int column = 1; column <= columns; ++column) {
-      line.push_back(static_cast<char>(pc.attr_at(row, column)));
-    }
-    grid.push_back(line);
-  }
+  for (int row = 1; row <= rows; ++row) grid.push_back(pc.row_attrs(row, 1, columns));
   return grid;
 }
 

@@ -1,6 +1,11 @@
+#include "platform/console.h"
+
 #include <gtest/gtest.h>
 
-#include "platform/console.h"
+#include <atomic>
+#include <functional>
+#include <thread>
+
 #include "platform/test_host.h"
 
 namespace mopkit {
@@ -139,6 +144,37 @@ TEST(TestHostThread, ProgramWaitsAtEveryPollForTheNextKey) {
   pc.host.press("q");
   ASSERT_TRUE(pc.host.wait_for_end());
   EXPECT_TRUE(pc.host.program_ended);
+}
+
+// A test that gives up on its program (a failed assertion) must not leave it
+// running on a machine that is gone.
+TEST(TestHostThread, AProgramStillRunningWhenTheTestEndsIsStopped) {
+  struct Case {
+    const char* name;
+    std::function<void()> program;
+  };
+  const Case cases[] = {
+      {"waiting on the clock",
+       [] {
+         for (;;) TimeOfDay();
+       }},
+      {"waiting for a key",
+       [] {
+         for (;;) PollKey();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::atomic<bool> running = false;
+    {
+      TestPc pc;
+      pc.host.start([&] {
+        running = true;
+        c.program();
+      });
+      while (!running) std::this_thread::yield();
+    }  // the machine goes here, and with it the program
+  }
 }
 
 }  // namespace

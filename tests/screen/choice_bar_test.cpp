@@ -18,14 +18,6 @@ const std::string kUp("\0H", 2);
 const std::string kDown("\0P", 2);
 const std::string kEsc = "\x1B";
 
-std::string Attributes(const TestPc& pc, int row, int first, int last) {
-  std::string attributes;
-  for (int column = first; column <= last; ++column) {
-    attributes.push_back(static_cast<char>(pc.attr_at(row, column)));
-  }
-  return attributes;
-}
-
 std::string Repeat(int count, char c) { return std::string(static_cast<size_t>(count), c); }
 
 // The bar on the program's thread; the results outlive the machine, which
@@ -66,13 +58,13 @@ TEST(ChoiceBar, FramesTheWordsWithTheTitleAndHighlightsTheChoice) {
   EXPECT_EQ(pc.row_text(12, 31, 48), " \xC9\xCD .EXT " + Repeat(7, '\xCD') + "\xBB ");
   EXPECT_EQ(pc.row_text(13, 31, 48), " \xBA  QWK    REP  \xBA ");
   EXPECT_EQ(pc.row_text(14, 31, 48), " \xC8" + Repeat(14, '\xCD') + "\xBC ");
-  EXPECT_EQ(Attributes(pc, 12, 32, 47), Repeat(16, 0x07));
-  EXPECT_EQ(Attributes(pc, 13, 34, 45), Repeat(5, 0x70) + Repeat(7, 0x0F));
+  EXPECT_EQ(pc.row_attrs(12, 32, 47), Repeat(16, 0x07));
+  EXPECT_EQ(pc.row_attrs(13, 34, 45), Repeat(5, 0x70) + Repeat(7, 0x0F));
 
   pc.host.press(kRight);
   ASSERT_TRUE(pc.host.wait_for_poll());
   EXPECT_EQ(pc.row_text(13, 32, 47), "\xBA  QWK    REP  \xBA");
-  EXPECT_EQ(Attributes(pc, 13, 34, 45), Repeat(7, 0x0F) + Repeat(5, 0x70));
+  EXPECT_EQ(pc.row_attrs(13, 34, 45), Repeat(7, 0x0F) + Repeat(5, 0x70));
 
   pc.host.press(kEnter);
   ASSERT_TRUE(pc.host.wait_for_end());

@@ -10,15 +10,6 @@ namespace {
 
 std::string Times(int count, char c) { return std::string(static_cast<size_t>(count), c); }
 
-// Attributes of a stretch of a row, one byte per cell.
-std::string AttributesOf(const TestPc& pc, int row, int first, int last) {
-  std::string attributes;
-  for (int column = first; column <= last; ++column) {
-    attributes.push_back(static_cast<char>(pc.attr_at(row, column)));
-  }
-  return attributes;
-}
-
 TEST(DrawBox, DoubleFrameOfTheBanner) {
   TestPc pc;
   DrawBox(8, 10, 14, 70, 1, 7, 0, "");
@@ -27,7 +18,7 @@ TEST(DrawBox, DoubleFrameOfTheBanner) {
     EXPECT_EQ(pc.row_text(row, 10, 70), "\xBA" + Times(59, ' ') + "\xBA") << "row " << row;
   }
   EXPECT_EQ(pc.row_text(14, 10, 70), "\xC8" + Times(59, '\xCD') + "\xBC");
-  for (int row = 8; row <= 14; ++row) EXPECT_EQ(AttributesOf(pc, row, 10, 70), Times(61, 7));
+  for (int row = 8; row <= 14; ++row) EXPECT_EQ(pc.row_attrs(row, 10, 70), Times(61, 7));
   EXPECT_EQ(pc.row_text(8, 1, 9), Times(9, ' '));
 }
 
@@ -82,7 +73,7 @@ TEST(DrawBox, ShadowFallsLeftAndBelow) {
     EXPECT_EQ(pc.attr_at(row, 4), 0);
   }
   EXPECT_EQ(pc.row_text(7, 4, 10), Times(7, ' '));  // columns left-1 .. right-2
-  EXPECT_EQ(AttributesOf(pc, 7, 4, 10), Times(7, 0));
+  EXPECT_EQ(pc.row_attrs(7, 4, 10), Times(7, 0));
   EXPECT_EQ(pc.char_at(7, 11), '.');  // right-1 on the row below stays
   EXPECT_EQ(pc.attr_at(7, 11), 0x1E);
 }
@@ -100,7 +91,7 @@ TEST(DrawDivider, HorizontalRuleJoinsTheFrameSides) {
   DrawBox(8, 10, 14, 70, 1, 7, 0, "");
   DrawDivider(10, 10, 10, 70, 1, 7, 0);
   EXPECT_EQ(pc.row_text(10, 10, 70), "\xCC" + Times(59, '\xCD') + "\xB9");
-  EXPECT_EQ(AttributesOf(pc, 10, 10, 70), Times(61, 7));
+  EXPECT_EQ(pc.row_attrs(10, 10, 70), Times(61, 7));
 }
 
 TEST(DrawDivider, VerticalRule) {

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -32,9 +31,8 @@ constexpr int kMarkerColumn = 64;
 std::vector<std::string> Items(int count) {
   std::vector<std::string> items(1);
   for (int item = 1; item <= count; ++item) {
-    char text[16];
-    std::snprintf(text, sizeof text, "Item %03d", item);
-    items.emplace_back(text);
+    const std::string number = std::to_string(item);
+    items.push_back("Item " + std::string(3 - number.size(), '0') + number);
   }
   return items;
 }
@@ -107,14 +105,6 @@ struct ListRun {
   TestPc pc;
 };
 
-std::string Attributes(const TestPc& pc, int row, int first, int last) {
-  std::string attributes;
-  for (int column = first; column <= last; ++column) {
-    attributes.push_back(static_cast<char>(pc.attr_at(row, column)));
-  }
-  return attributes;
-}
-
 std::string Repeat(int count, char c) { return std::string(static_cast<size_t>(count), c); }
 
 TEST(TagList, FrameDividerTitleAndRows) {
@@ -129,9 +119,9 @@ TEST(TagList, FrameDividerTitleAndRows) {
   EXPECT_EQ(pc.row_text(18, 15, 65), "\xBA Item 010" + Repeat(37, ' ') + " \xBA \xBA");
   EXPECT_EQ(pc.row_text(19, 15, 65), "\xC8" + Repeat(47, '\xCD') + "\xCA\xCD\xBC");
 
-  EXPECT_EQ(Attributes(pc, 9, 15, 65), "\x07" + Repeat(47, 0x70) + "\x07\x07\x07");
-  EXPECT_EQ(Attributes(pc, 10, 15, 65), "\x07" + Repeat(47, 0x0F) + "\x07\x07\x07");
-  EXPECT_EQ(Attributes(pc, 8, 15, 65), Repeat(51, 0x07));
+  EXPECT_EQ(pc.row_attrs(9, 15, 65), "\x07" + Repeat(47, 0x70) + "\x07\x07\x07");
+  EXPECT_EQ(pc.row_attrs(10, 15, 65), "\x07" + Repeat(47, 0x0F) + "\x07\x07\x07");
+  EXPECT_EQ(pc.row_attrs(8, 15, 65), Repeat(51, 0x07));
 
   pc.host.press(kEnter);
   ASSERT_TRUE(pc.host.wait_for_end());
@@ -188,6 +178,12 @@ TEST(TagList, MovesTheBarAndTheWindow) {
        "items 1-10, bar on row 1 at 001, marker 25 on row 1",
        1,
        1},
+      // 9 / (12 / 10) + 0.5 is just under 8 in single precision, 8 in double;
+      // 9 / (18 / 7) + 0.5 is 4 in single precision, just under 4 in double.
+      {"marker row in single precision: 7, not 8", 12, 10, Keys(8, kDown),
+       "items 1-10, bar on row 9 at 009, marker 18 on row 7", 9, 0},
+      {"marker row in single precision: 4, not 3", 18, 7, Keys(8, kDown),
+       "items 3-9, bar on row 7 at 009, marker 18 on row 4", 9, 0},
       {"page down keeps the bar's row", 25, 10, Keys(2, kDown) + std::vector{kPgDn},
        "items 11-20, bar on row 3 at 013, marker 18 on row 5", 13, 0},
       {"page down stops at the last page", 25, 10, Keys(2, kDown) + Keys(2, kPgDn),
@@ -267,7 +263,7 @@ TEST(TagList, SpaceAndAltDTagTheItemUnderTheBar) {
   EXPECT_EQ(pc.attr_at(9, 16), 0x0F);
   EXPECT_EQ(pc.row_text(11, 16, 62), ">Item 003" + Repeat(37, ' ') + "<");
   EXPECT_EQ(pc.row_text(12, 16, 62), " Item 004" + Repeat(38, ' '));
-  EXPECT_EQ(Attributes(pc, 12, 16, 62), Repeat(47, 0x70));
+  EXPECT_EQ(pc.row_attrs(12, 16, 62), Repeat(47, 0x70));
 
   pc.host.press(kEnter);
   ASSERT_TRUE(pc.host.wait_for_end());
