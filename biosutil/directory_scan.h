@@ -39,7 +39,6 @@ void DecodeFindData(const std::string& buffer, DirEntry& entry);
 
 // Fills table rows 1 to count with the entries that the filter letters admit.
 // An empty spec becomes the current directory's "*.*" and is written back.
-void ScanDirectory(std::string& spec, FileTable& table, const std::string& filter,
-                   int16_t& count);
+void ScanDirectory(std::string& spec, FileTable& table, const std::string& filter, int16_t& count);
 
 }  // namespace mopkit

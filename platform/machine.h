@@ -4,12 +4,12 @@
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <utility>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <utility>
 
 #include "platform/host.h"
 #include "platform/memory.h"

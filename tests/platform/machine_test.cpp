@@ -1,8 +1,9 @@
+#include "platform/machine.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/hardware.h"
 #include "platform/interrupts.h"
-#include "platform/machine.h"
 #include "platform/test_host.h"
 
 namespace mopkit {
@@ -14,8 +15,8 @@ TEST(BiosDataArea, ColourAndMonochromeMachines) {
     uint16_t video_bits;
     uint16_t crt_port;
   };
-  for (const Case& c : {Case{VideoAdapter::Colour, 0x20, 0x3D4},
-                        Case{VideoAdapter::Monochrome, 0x30, 0x3B4}}) {
+  for (const Case& c :
+       {Case{VideoAdapter::Colour, 0x20, 0x3D4}, Case{VideoAdapter::Monochrome, 0x30, 0x3B4}}) {
     TestPc pc({.adapter = c.adapter});
     EXPECT_EQ(PeekWord(0x40, 0x10) & 0x30, c.video_bits);
     EXPECT_EQ(PeekWord(0x40, 0x4A), 80);
