@@ -1,6 +1,7 @@
 #include "platform/terminal/cell_display.h"
 
 #include <algorithm>
+#include <span>
 
 #include "platform/cp437.h"
 
@@ -13,6 +14,101 @@ constexpr std::string_view kShowCursor = "\x1b[?25h";
 // Default rendition, home, erase all: the part of a larger terminal outside
 // the screen is left in the terminal's own colours.
 constexpr std::string_view kClearTerminal = "\x1b[0m\x1b[H\x1b[2J";
+// Reverse index: at the top margin it scrolls the region down.
+constexpr std::string_view kReverseIndex = "\x1bM";
+// Resets the scroll region to the whole terminal (and homes the cursor).
+constexpr std::string_view kWholeScrollRegion = "\x1b[r";
+
+// Rough costs in bytes sent: the cursor move that starts a run of changed
+// cells, a change of rendition, and the scroll sequences; a cell costs its
+// glyph's bytes.
+constexpr int kRunCost = 6;
+constexpr int kRenditionCost = 10;
+constexpr int kScrollCost = 24;
+// Fewer moved rows than this are left to the plain diff.
+constexpr int kShortestScroll = 3;
+
+using RowCells = std::span<const ScreenCell, kScreenColumns>;
+
+RowCells Row(const ScreenImage& screen, int row) {
+  return RowCells(screen.data() + static_cast<size_t>(row - 1) * kScreenColumns, kScreenColumns);
+}
+
+int GlyphBytes(uint8_t character) {
+  const char32_t glyph = Cp437ToUnicode(character);
+  return glyph < 0x80 ? 1 : glyph < 0x800 ? 2 : 3;
+}
+
+// What bringing a terminal row that shows `shown` up to `wanted` costs;
+// without `shown`, drawing every cell.
+int DrawCost(RowCells wanted, std::optional<RowCells> shown, int columns) {
+  int cost = 0;
+  bool in_run = false;
+  std::optional<uint8_t> pen;
+  for (int column = 0; column < columns; ++column) {
+    const ScreenCell& cell = wanted[column];
+    const bool differs = !shown || cell != (*shown)[column];
+    if (differs) {
+      if (!in_run) cost += kRunCost;
+      if (pen != cell.attribute) cost += kRenditionCost;
+      pen = cell.attribute;
+      cost += GlyphBytes(cell.character);
+    }
+    in_run = differs;
+  }
+  return cost;
+}
+
+enum class Direction { kUp, kDown };
+
+// The terminal rows top..bottom move one line up (row r then shows what row
+// r + 1 showed, the bottom row is left blank) or down (the top row blank).
+struct Scroll {
+  Direction direction;
+  int top;
+  int bottom;
+  int gain;  // what the scroll saves, less its own cost
+};
+
+// The most worthwhile scroll of one line over rows 1..rows, if any: the
+// moved rows must each be cheaper to draw over what was shown one row below
+// (up) or above (down) than over what was shown in their place, and together
+// save more than the scroll and the freed row's drawing cost.
+std::optional<Scroll> BestScroll(const ScreenImage& wanted, const ScreenImage& shown, int rows,
+                                 int columns) {
+  std::array<int, kScreenRows + 1> in_place{};
+  std::array<int, kScreenRows + 1> whole{};
+  for (int row = 1; row <= rows; ++row) {
+    in_place[row] = DrawCost(Row(wanted, row), Row(shown, row), columns);
+    whole[row] = DrawCost(Row(wanted, row), std::nullopt, columns);
+  }
+  std::optional<Scroll> best;
+  for (const Direction direction : {Direction::kUp, Direction::kDown}) {
+    const bool up = direction == Direction::kUp;
+    // The saving of drawing each row over the one that would move into it.
+    std::array<int, kScreenRows + 1> saving{};
+    for (int row = 1; row <= rows; ++row) {
+      const int source = up ? row + 1 : row - 1;
+      if (source < 1 || source > rows) continue;
+      saving[row] = in_place[row] - DrawCost(Row(wanted, row), Row(shown, source), columns);
+    }
+    // Scrolling up, a region that starts at row 1 would push a line into the
+    // terminal's scrollback.
+    for (int top = up ? 2 : 1; top < rows; ++top) {
+      int saved = 0;
+      for (int bottom = top + 1; bottom <= rows; ++bottom) {
+        const int joining = up ? bottom - 1 : bottom;
+        if (saving[joining] <= 0) break;
+        saved += saving[joining];
+        if (bottom - top < kShortestScroll) continue;
+        const int freed = up ? bottom : top;
+        const int gain = saved - (whole[freed] - in_place[freed]) - kScrollCost;
+        if (gain > 0 && (!best || gain > best->gain)) best = Scroll{direction, top, bottom, gain};
+      }
+    }
+  }
+  return best;
+}
 
 }  // namespace
 
@@ -53,13 +149,57 @@ void Display::move_to(std::string& out, int row, int column) {
   at_ = {row, column};
 }
 
+void Display::hide_cursor(std::string& out) {
+  if (cursor_visible_ == false) return;
+  out += kHideCursor;
+  cursor_visible_ = false;
+}
+
+Display::RowSet Display::scroll_moved_rows(std::string& out, const ScreenImage& screen) {
+  const int last_row = std::min(kScreenRows, rows_);
+  const int last_column = std::min(kScreenColumns, columns_);
+  const auto scroll = BestScroll(screen, shown_, last_row, last_column);
+  if (!scroll) return {};
+
+  hide_cursor(out);
+  // The freed row takes the current background on some terminals and the
+  // default on others: with the default rendition they agree, and the part
+  // of a larger terminal beyond the screen stays in the terminal's colours.
+  if (pen_ != CellStyle{}) {
+    out += SgrFor(CellStyle{});
+    pen_ = CellStyle{};
+  }
+  out += "\x1b[" + std::to_string(scroll->top) + ";" + std::to_string(scroll->bottom) + "r";
+  const auto row_start = [this](int row) {
+    return shown_.begin() + static_cast<std::ptrdiff_t>(row - 1) * kScreenColumns;
+  };
+  RowSet freed;
+  if (scroll->direction == Direction::kUp) {
+    out += "\x1b[" + std::to_string(scroll->bottom) + "H\n";
+    std::copy(row_start(scroll->top + 1), row_start(scroll->bottom + 1), row_start(scroll->top));
+    freed.set(static_cast<size_t>(scroll->bottom));
+  } else {
+    out += "\x1b[" + std::to_string(scroll->top) + "H";
+    out += kReverseIndex;
+    std::copy_backward(row_start(scroll->top), row_start(scroll->bottom),
+                       row_start(scroll->bottom + 1));
+    freed.set(static_cast<size_t>(scroll->top));
+  }
+  out += kWholeScrollRegion;
+  at_.reset();
+  return freed;
+}
+
 std::string Display::update(const ScreenImage& screen, const CursorView& cursor) {
   std::string out;
   const bool full = !valid_;
+  RowSet redraw;
   if (full) {
     out += kClearTerminal;
     pen_ = CellStyle{};
     at_ = {1, 1};
+  } else {
+    redraw = scroll_moved_rows(out, screen);
   }
   const int last_row = std::min(kScreenRows, rows_);
   const int last_column = std::min(kScreenColumns, columns_);
@@ -67,12 +207,9 @@ std::string Display::update(const ScreenImage& screen, const CursorView& cursor)
     for (int column = 1; column <= last_column; ++column) {
       const auto index = static_cast<size_t>((row - 1) * kScreenColumns + (column - 1));
       const ScreenCell& cell = screen[index];
-      if (!full && shown_[index] == cell) continue;
-      if (cursor_visible_ != false) {
-        // A cursor that runs along with the drawing flickers.
-        out += kHideCursor;
-        cursor_visible_ = false;
-      }
+      if (!full && !redraw.test(static_cast<size_t>(row)) && shown_[index] == cell) continue;
+      // A cursor that runs along with the drawing flickers.
+      hide_cursor(out);
       move_to(out, row, column);
       const CellStyle style = StyleFor(cell.attribute, mode_);
       if (pen_ != style) {
@@ -106,9 +243,8 @@ std::string Display::update(const ScreenImage& screen, const CursorView& cursor)
       out += kShowCursor;
       cursor_visible_ = true;
     }
-  } else if (cursor_visible_ != false) {
-    out += kHideCursor;
-    cursor_visible_ = false;
+  } else {
+    hide_cursor(out);
   }
   return out;
 }

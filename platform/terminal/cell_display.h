@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -43,8 +44,9 @@ struct CursorShapes {
 // The terminal's screen kept as a copy of what it was last sent, so that
 // bringing it up to date with video memory sends only the cells that
 // differ, changes the rendition only where it changes, and moves the
-// cursor only where the next cell is not already under it. The screen stands
-// in the terminal's top-left corner; what does not fit is left out.
+// cursor only where the next cell is not already under it. Rows that moved up
+// or down by one line are scrolled on the terminal rather than rewritten. The
+// screen stands in the terminal's top-left corner; what does not fit is left out.
 class Display {
  public:
   Display(ColourMode mode, CursorShapes shapes, int rows, int columns);
@@ -64,7 +66,13 @@ class Display {
   bool shaped_cursor() const { return shaped_; }
 
  private:
+  using RowSet = std::bitset<kScreenRows + 1>;  // by 1-based row
+
   void move_to(std::string& out, int row, int column);
+  void hide_cursor(std::string& out);
+  // Scrolls the terminal where that saves drawing; returns the rows it left
+  // blank, whose every cell must be drawn again.
+  RowSet scroll_moved_rows(std::string& out, const ScreenImage& screen);
   std::pair<int, int> clipped(const CursorView& cursor) const;
 
   ColourMode mode_;

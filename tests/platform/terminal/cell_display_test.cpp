@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <random>
 #include <string>
 
 #include "platform/cp437.h"
@@ -30,9 +32,10 @@ ScreenImage SampleScreen() {
   return screen;
 }
 
-// The grid of glyphs and the grid of colours the terminal shows, against the screen.
-void ExpectTerminalShows(const VtScreen& terminal, const ScreenImage& screen, int rows = 25,
-                         int columns = 80) {
+// The grid of glyphs, then the grid of colours, that the terminal shows over
+// its first rows and columns, against the screen; the first difference named.
+::testing::AssertionResult TerminalShows(const VtScreen& terminal, const ScreenImage& screen,
+                                         int rows = 25, int columns = 80) {
   for (int row = 1; row <= rows; ++row) {
     std::u32string shown;
     std::u32string wanted;
@@ -40,7 +43,7 @@ void ExpectTerminalShows(const VtScreen& terminal, const ScreenImage& screen, in
       shown += terminal.cell(row, column).ch;
       wanted += Cp437ToUnicode(screen[Index(row, column)].character);
     }
-    EXPECT_TRUE(shown == wanted) << "row " << row;
+    if (shown != wanted) return ::testing::AssertionFailure() << "text differs on row " << row;
   }
   for (int row = 1; row <= rows; ++row) {
     for (int column = 1; column <= columns; ++column) {
@@ -48,10 +51,20 @@ void ExpectTerminalShows(const VtScreen& terminal, const ScreenImage& screen, in
       const VtCell cell = terminal.cell(row, column);
       const int foreground =
           style.foreground >= 90 ? style.foreground - 90 + 8 : style.foreground - 30;
-      ASSERT_EQ(cell.foreground, foreground) << "row " << row << " column " << column;
-      ASSERT_EQ(cell.background, style.background - 40) << "row " << row << " column " << column;
+      if (cell.foreground != foreground || cell.background != style.background - 40) {
+        return ::testing::AssertionFailure()
+               << "colours differ at row " << row << " column " << column << ": " << cell.foreground
+               << " on " << cell.background << " instead of " << foreground << " on "
+               << style.background - 40;
+      }
     }
   }
+  return ::testing::AssertionSuccess();
+}
+
+void ExpectTerminalShows(const VtScreen& terminal, const ScreenImage& screen, int rows = 25,
+                         int columns = 80) {
+  EXPECT_TRUE(TerminalShows(terminal, screen, rows, columns));
 }
 
 TEST(Display, FirstUpdateDrawsEverythingAndAnUnchangedScreenWritesNothing) {
@@ -208,6 +221,231 @@ TEST(Display, ShapeFollowsTheScanLines) {
   EXPECT_EQ(ShapeFor(7, 7), CursorShape::kUnderline);
   EXPECT_EQ(ShapeFor(1, 7), CursorShape::kBlock);
   EXPECT_EQ(ShapeFor(0, 7), CursorShape::kBlock);
+}
+
+// A framed list of ten packets on rows 9-18, the first one numbered `first`,
+// with the marker and the bar on window row `bar`, and a status line below.
+ScreenImage ListScreen(int first, int bar) {
+  ScreenImage screen{};
+  Put(screen, 1, 1, std::string(80, ' '), 0x1F);
+  Put(screen, 1, 35, "MOPKIT", 0x1F);
+  Put(screen, 8, 15, "\xC9" + std::string(50, '\xCD') + "\xBB", 0x07);
+  Put(screen, 19, 15, "\xC8" + std::string(50, '\xCD') + "\xBC", 0x07);
+  for (int window_row = 1; window_row <= 10; ++window_row) {
+    const int row = 8 + window_row;
+    const int item = first + window_row - 1;
+    std::string number = std::to_string(item);
+    number.insert(0, 3 - number.size(), '0');
+    const std::string size = std::to_string(1000 + item * 7919 % 3'000'000);
+    const std::string line = "PK" + number + ".QWK  " + std::string(8 - size.size(), ' ') + size +
+                             "  0" + std::to_string(1 + item % 9) + "-1" +
+                             std::to_string(item % 10) + "-2" + std::to_string(item % 5) + "  " +
+                             std::to_string(10 + item % 14) + ":" + std::to_string(10 + item % 50);
+    Put(screen, row, 15, "\xBA", 0x07);
+    Put(screen, row, 65, "\xBA", 0x07);
+    Put(screen, row, 17, std::string(47, ' '), window_row == bar ? 0x70 : 0x07);
+    Put(screen, row, 18, line, window_row == bar ? 0x70 : 0x07);
+    if (window_row == bar) Put(screen, row, 16, "\x10", 0x0F);
+  }
+  Put(screen, 21, 20, "Packet " + std::to_string(first + bar - 1) + " of 255", 0x0F);
+  return screen;
+}
+
+// A row of the list drawn anew, glyphs and renditions, costs about this many
+// bytes; rewriting the changed cells of all ten rows in place costs more than
+// three of them.
+constexpr size_t kRowRewrite = 100;
+
+// Cells of a larger terminal beyond the screen keep the terminal's own colours.
+::testing::AssertionResult OutsideIsBlank(const VtScreen& terminal, int rows, int columns) {
+  for (int row = 1; row <= rows; ++row) {
+    for (int column = row <= 25 ? 81 : 1; column <= columns; ++column) {
+      const VtCell cell = terminal.cell(row, column);
+      if (cell.ch != U' ' || cell.background != -1) {
+        return ::testing::AssertionFailure() << "row " << row << " column " << column;
+      }
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+struct ListMove {
+  const char* name;
+  int rows;
+  int columns;
+  int first_before;
+  int bar_before;
+  int first_after;
+  int bar_after;
+  int cursor_row = 23;  // a shown cursor, as the line editor has it
+  int cursor_column = 5;
+};
+
+TEST(DisplayScroll, ListMovedByOneRowIsShownExactlyForFewerBytesThanARewrite) {
+  const ListMove moves[] = {
+      {"down past the bottom", 25, 80, 1, 10, 2, 10},
+      {"up past the top", 25, 80, 2, 1, 1, 1},
+      {"down on a larger terminal", 30, 100, 5, 10, 6, 10},
+      {"up on a larger terminal", 30, 100, 6, 1, 5, 1},
+      {"down on a shorter, narrower terminal", 20, 70, 1, 10, 2, 10},
+      {"up on a terminal that ends at the list's last row", 18, 80, 2, 1, 1, 1},
+      // The cursor left where the freed row starts: the scroll has moved it.
+      {"down with the cursor at the freed row", 25, 80, 1, 10, 2, 10, 18, 1},
+      {"up with the cursor at the freed row", 25, 80, 2, 1, 1, 1, 9, 1},
+  };
+  for (const ListMove& move : moves) {
+    SCOPED_TRACE(move.name);
+    Display display(ColourMode::kSixteen, {}, move.rows, move.columns);
+    VtScreen terminal(move.rows, move.columns);
+    const CursorView cursor{move.cursor_row, move.cursor_column, true, CursorShape::kUnderline};
+    terminal.feed(display.update(ListScreen(move.first_before, move.bar_before), cursor));
+    // Something below the screen that a scroll of the list must not move,
+    // written with the cursor and rendition saved and restored.
+    const auto write_below = [&terminal](std::string_view text) {
+      terminal.feed("\x1b\x37\x1b[0m\x1b[28;3H");
+      terminal.feed(text);
+      terminal.feed("\x1b\x38");
+    };
+    if (move.rows > 25) write_below("below");
+
+    const ScreenImage after = ListScreen(move.first_after, move.bar_after);
+    const std::string change = display.update(after, cursor);
+    terminal.feed(change);
+    const int rows = std::min(move.rows, 25);
+    EXPECT_TRUE(TerminalShows(terminal, after, rows, std::min(move.columns, 80)));
+    EXPECT_LT(change.size(), 3 * kRowRewrite);
+    EXPECT_EQ(terminal.lines_scrolled_off(), 0);
+    EXPECT_TRUE(terminal.cursor_visible());
+    EXPECT_EQ(terminal.cursor_row(), std::min(cursor.row, move.rows));
+    EXPECT_EQ(terminal.cursor_column(), cursor.column);
+    if (move.rows > 25) {
+      EXPECT_EQ(terminal.cell(28, 3).ch, U'b');
+      EXPECT_EQ(terminal.cell(28, 7).ch, U'w');
+      write_below("     ");
+      EXPECT_TRUE(OutsideIsBlank(terminal, move.rows, move.columns));
+    }
+    EXPECT_EQ(display.update(after, cursor), "") << "a second update after the scroll";
+  }
+}
+
+// Moves the rows top..bottom one row up (by > 0) or down, as the BIOS scroll
+// does, filling the freed row with `fill`.
+void ShiftRows(ScreenImage& screen, int top, int bottom, int by, ScreenCell fill) {
+  const ScreenImage before = screen;
+  for (int row = top; row <= bottom; ++row) {
+    const int from = row + by;
+    for (int column = 1; column <= 80; ++column) {
+      At(screen, row, column) = from >= top && from <= bottom ? before[Index(from, column)] : fill;
+    }
+  }
+}
+
+struct Change {
+  const char* name;
+  int rows;
+  std::function<void(ScreenImage&)> apply;
+};
+
+TEST(DisplayScroll, ChangesThatAreNoOneRowShiftRenderExactly) {
+  const Change changes[] = {
+      {"a page of new packets", 25, [](ScreenImage& s) { s = ListScreen(11, 1); }},
+      {"the list moved by two rows", 25, [](ScreenImage& s) { s = ListScreen(3, 10); }},
+      {"two rows moved", 25,
+       [](ScreenImage& s) {
+         ShiftRows(s, 9, 11, 1, {'x', 0x4E});
+       }},
+      {"the whole screen moved up", 25,
+       [](ScreenImage& s) {
+         ShiftRows(s, 1, 25, 1, {' ', 0x1F});
+       }},
+      {"the whole screen moved down", 25,
+       [](ScreenImage& s) {
+         ShiftRows(s, 1, 25, -1, {' ', 0x1F});
+       }},
+      {"rows moved below a short terminal's bottom", 12,
+       [](ScreenImage& s) {
+         ShiftRows(s, 9, 18, 1, {'?', 0x2F});
+       }},
+      {"the bar moved and the status changed", 25, [](ScreenImage& s) { s = ListScreen(1, 2); }},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.name);
+    ScreenImage screen = ListScreen(1, 1);
+    Display display(ColourMode::kSixteen, {}, change.rows, 80);
+    VtScreen terminal(change.rows, 80);
+    terminal.feed(display.update(screen, {}));
+    change.apply(screen);
+    terminal.feed(display.update(screen, {}));
+    EXPECT_TRUE(TerminalShows(terminal, screen, std::min(change.rows, 25)));
+    EXPECT_EQ(terminal.lines_scrolled_off(), 0);
+  }
+}
+
+// Screens made of few glyphs and colours, so that rows often match in part,
+// changed at random by moves of row runs, scattered cells and blocks.
+TEST(DisplayScroll, RandomChangesAlwaysRenderExactly) {
+  struct Size {
+    int rows;
+    int columns;
+  };
+  constexpr std::string_view kGlyphs = " a\xB3\xDB";
+  constexpr uint8_t kAttributes[] = {0x07, 0x1F, 0x70, 0x4E};
+  for (const Size size : {Size{25, 80}, Size{30, 100}, Size{20, 60}}) {
+    for (const unsigned seed : {1u, 2u, 3u}) {
+      SCOPED_TRACE(::testing::Message() << size.rows << "x" << size.columns << " seed " << seed);
+      std::mt19937 random(seed);
+      const auto pick = [&random](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(random);
+      };
+      const auto any_cell = [&] {
+        return ScreenCell{static_cast<uint8_t>(kGlyphs[static_cast<size_t>(pick(0, 3))]),
+                          kAttributes[pick(0, 3)]};
+      };
+      ScreenImage screen{};
+      for (ScreenCell& cell : screen) cell = any_cell();
+      Display display(ColourMode::kSixteen, {}, size.rows, size.columns);
+      VtScreen terminal(size.rows, size.columns);
+      for (int step = 0; step < 150; ++step) {
+        switch (pick(0, 4)) {
+          case 0:
+          case 1: {
+            const int top = pick(1, 25);
+            const int bottom = pick(top, 25);
+            ShiftRows(screen, top, bottom, pick(0, 1) == 0 ? 1 : -1, any_cell());
+            break;
+          }
+          case 2:
+            for (int n = pick(1, 30); n > 0; --n) At(screen, pick(1, 25), pick(1, 80)) = any_cell();
+            break;
+          case 3: {
+            const int top = pick(1, 25);
+            const int left = pick(1, 80);
+            const ScreenCell fill = any_cell();
+            for (int row = top; row <= std::min(25, top + pick(0, 8)); ++row) {
+              for (int column = left; column <= std::min(80, left + pick(0, 30)); ++column) {
+                At(screen, row, column) = fill;
+              }
+            }
+            break;
+          }
+          default:
+            ShiftRows(screen, pick(1, 12), pick(13, 25), pick(0, 1) == 0 ? 2 : -2, any_cell());
+        }
+        const CursorView cursor{pick(1, 25), pick(1, 80), pick(0, 1) == 1, CursorShape::kUnderline};
+        terminal.feed(display.update(screen, cursor));
+        ASSERT_TRUE(
+            TerminalShows(terminal, screen, std::min(size.rows, 25), std::min(size.columns, 80)))
+            << "after step " << step;
+        ASSERT_TRUE(OutsideIsBlank(terminal, size.rows, size.columns)) << "after step " << step;
+        ASSERT_EQ(terminal.lines_scrolled_off(), 0) << "after step " << step;
+        if (cursor.visible) {
+          ASSERT_EQ(terminal.cursor_row(), std::min(cursor.row, size.rows)) << "step " << step;
+          ASSERT_EQ(terminal.cursor_column(), std::min(cursor.column, size.columns))
+              << "step " << step;
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
