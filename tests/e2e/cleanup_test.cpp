@@ -77,7 +77,6 @@ TEST(PacketKind, FromTheCommandLineInAnyCaseWithBlanks) {
     // No prompt: the searching screen follows the banner by itself.
     const std::string searching = SearchingLine(dir, c.kind);
     const Reached reached = WaitForScreen(session, 11, CentredColumn(searching), searching);
-    if (reached == Reached::kFarewellInstead) GTEST_SKIP() << kNotBuiltYet;
     ASSERT_EQ(reached, Reached::kScreen) << screen.dump();
     // The line is wider than the frame's inside and runs over its sides.
     EXPECT_TRUE(ShowsText(screen, 10, 15, "╔" + Repeat("═", 50) + "╗", kGrey, kBlack));
@@ -119,7 +118,6 @@ TEST(PacketKind, PromptedWhenTheCommandLineNamesNoKind) {
     ASSERT_TRUE(WaitForBanner(session)) << screen.dump();
 
     const Reached reached = WaitForScreen(session, 10, 30, kPrompt);
-    if (reached == Reached::kFarewellInstead) GTEST_SKIP() << kNotBuiltYet;
     ASSERT_EQ(reached, Reached::kScreen) << screen.dump();
     EXPECT_TRUE(ShowsText(screen, 1, 1, kTitle, kBrightWhite, kBlue));
     EXPECT_TRUE(ShowsText(screen, 10, 30, kPrompt, kBrightWhite, kBlack));
@@ -150,7 +148,6 @@ TEST(Cleanup, NothingFoundLeavesTheNoticeOnTheScreen) {
 
   const std::string notice = "No .QWK files were found.";
   const Reached reached = WaitForScreen(session, 10, 28, notice);
-  if (reached == Reached::kFarewellInstead) GTEST_SKIP() << kNotBuiltYet;
   ASSERT_EQ(reached, Reached::kScreen) << screen.dump();
 
   const auto status = session.wait_for_exit();
@@ -179,7 +176,6 @@ TEST(Cleanup, OnlyTheTaggedSecondOfTwoPacketsIsDeleted) {
   ASSERT_TRUE(WaitForBanner(session)) << screen.dump();
 
   const Reached reached = WaitForScreen(session, kListTop, 18, kListTitle);
-  if (reached == Reached::kFarewellInstead) GTEST_SKIP() << kNotBuiltYet;
   ASSERT_EQ(reached, Reached::kScreen) << screen.dump();
   EXPECT_TRUE(ShowsText(screen, 4, 17, "Use:  Up, Dn, Home, End, PgUp, PgDn to locate.",
                         kBrightWhite, kBlack));
@@ -219,7 +215,6 @@ TEST(Cleanup, ReadOnlyPacketIsReportedAndKeptWhileTheNextGoes) {
   ASSERT_TRUE(WaitForBanner(session)) << screen.dump();
 
   const Reached reached = WaitForScreen(session, kListTop + 1, kStripColumn + 1, "LOCKED.QWK");
-  if (reached == Reached::kFarewellInstead) GTEST_SKIP() << kNotBuiltYet;
   ASSERT_EQ(reached, Reached::kScreen) << screen.dump();
   session.type(" ");
   session.press(VTERM_KEY_DOWN);
@@ -250,7 +245,6 @@ TEST(Cleanup, LowerCaseHostNamesAreListedAndDeleted) {
   ASSERT_TRUE(WaitForBanner(session)) << screen.dump();
 
   const Reached reached = WaitForScreen(session, kListTop, 18, kListTitle);
-  if (reached == Reached::kFarewellInstead) GTEST_SKIP() << kNotBuiltYet;
   ASSERT_EQ(reached, Reached::kScreen) << screen.dump();
   EXPECT_TRUE(ShowsText(screen, 9, kStripColumn + 1, "ALPHA.QWK           7", kBlack, kGrey));
   EXPECT_TRUE(
@@ -290,7 +284,6 @@ TEST(Cleanup, LongListPagesDownAndEnds) {
   ASSERT_TRUE(WaitForBanner(session)) << screen.dump();
 
   const Reached reached = WaitForScreen(session, kListTop, 18, kListTitle);
-  if (reached == Reached::kFarewellInstead) GTEST_SKIP() << kNotBuiltYet;
   ASSERT_EQ(reached, Reached::kScreen) << screen.dump();
   ExpectListRows(screen, window(1), 1);
   ExpectMarker(screen, 1, kDownArrow);
@@ -329,7 +322,6 @@ TEST(Cleanup, ResizingTheWindowWhileTheListWaitsRedrawsIt) {
   const TerminalScreen& screen = session.screen();
   ASSERT_TRUE(WaitForBanner(session)) << screen.dump();
   const Reached reached = WaitForScreen(session, kListTop, 18, kListTitle);
-  if (reached == Reached::kFarewellInstead) GTEST_SKIP() << kNotBuiltYet;
   ASSERT_EQ(reached, Reached::kScreen) << screen.dump();
 
   for (const auto& [rows, columns] : {std::pair{20, 60}, std::pair{30, 100}, std::pair{25, 80}}) {

@@ -41,11 +41,8 @@ bool WaitForBanner(PtySession& session);
 
 enum class Reached { kScreen, kFarewellInstead, kTimedOut };
 
-// Waits for a screen of the run after the banner. A build whose run still
-// goes from the banner straight to the farewell shows the farewell instead.
+// Waits for a screen of the run after the banner; a run that goes to the
+// farewell instead ends the wait at once.
 Reached WaitForScreen(PtySession& session, int row, int column, std::string_view text);
-
-inline constexpr const char* kNotBuiltYet =
-    "this build goes from the banner straight to the farewell";
 
 }  // namespace mopkit::e2e

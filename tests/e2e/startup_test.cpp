@@ -108,7 +108,6 @@ TEST(TypeAhead, KeyPressedDuringTheBannerReachesThePrompt) {
   session.press(VTERM_KEY_RIGHT);
 
   const Reached reached = WaitForScreen(session, 10, 30, kPrompt);
-  if (reached == Reached::kFarewellInstead) GTEST_SKIP() << kNotBuiltYet;
   ASSERT_EQ(reached, Reached::kScreen) << screen.dump();
   EXPECT_TRUE(ShowsText(screen, 13, 34, " QWK ", kBrightWhite, kBlack));
   EXPECT_TRUE(ShowsText(screen, 13, 41, " REP ", kBlack, kGrey));
