@@ -50,6 +50,11 @@ ScanCodes FunctionKey(int number) {  // 1-12
 }
 
 // xterm's modifier parameter: 1 plus a bit each for Shift, Alt, Ctrl and Meta.
+constexpr int kShiftBit = 1;
+constexpr int kAltBit = 2;
+constexpr int kCtrlBit = 4;
+constexpr int kMetaBit = 8;  // a PC has no Meta: it counts as Alt
+
 struct Modifiers {
   bool shift = false;
   bool alt = false;
@@ -58,7 +63,7 @@ struct Modifiers {
 
 Modifiers FromParameter(int parameter) {
   const int bits = parameter > 1 ? parameter - 1 : 0;
-  return {(bits & 1) != 0, (bits & 10) != 0, (bits & 4) != 0};
+  return {(bits & kShiftBit) != 0, (bits & (kAltBit | kMetaBit)) != 0, (bits & kCtrlBit) != 0};
 }
 
 std::string Extended(uint8_t scan_code) { return std::string{'\0', static_cast<char>(scan_code)}; }

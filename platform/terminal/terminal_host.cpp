@@ -157,9 +157,10 @@ uint32_t TerminalHost::clock_ticks() {
   if (tick == last_tick_) present();
   while (tick == last_tick_) {
     // The program reads the clock again within a tick: it is waiting for
-    // the next one, so sleep until it starts.
-    const auto until_next = TickStart(tick + 1) - since_midnight;
-    wait(Clock::now() + std::chrono::ceil<milliseconds>(until_next), false);
+    // the next one, so sleep until it starts (at least a little: in a leap
+    // second the day's last tick lasts longer than the arithmetic says).
+    const auto until_next = std::chrono::ceil<milliseconds>(TickStart(tick + 1) - since_midnight);
+    wait(Clock::now() + std::max(until_next, milliseconds{1}), false);
     since_midnight = SinceMidnightNow();
     tick = TickAt(since_midnight);
   }

@@ -1,5 +1,6 @@
 #include "platform/terminal/terminal_restore.h"
 
+#include <poll.h>
 #include <pthread.h>
 #include <termios.h>
 #include <unistd.h>
@@ -58,11 +59,17 @@ class SignalsHeld {
   sigset_t previous_{};
 };
 
+// Async-signal-safe. A terminal left non-blocking by another program is
+// waited on rather than given half a frame.
 void WriteAll(int fd, const char* data, size_t length) {
   while (length > 0) {
     const ssize_t written = write(fd, data, length);
     if (written < 0) {
       if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        pollfd output{fd, POLLOUT, 0};
+        if (poll(&output, 1, -1) >= 0 || errno == EINTR) continue;
+      }
       return;  // a terminal that is gone takes nothing more
     }
     data += written;
@@ -163,6 +170,10 @@ bool TakeTerminal(int in_fd, int out_fd) {
   shared.out_fd = out_fd;
   shared.saved = saved;
   shared.raw = raw;
+  // A terminal taken afresh has no modes of ours switched on yet.
+  modes_on.clear();
+  undo_text.clear();
+  shared.undo_length = 0;
   shared.taken = true;
   return true;
 }

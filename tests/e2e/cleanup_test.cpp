@@ -324,7 +324,8 @@ TEST(Cleanup, ResizingTheWindowWhileTheListWaitsRedrawsIt) {
   const Reached reached = WaitForScreen(session, kListTop, 18, kListTitle);
   ASSERT_EQ(reached, Reached::kScreen) << screen.dump();
 
-  for (const auto& [rows, columns] : {std::pair{20, 60}, std::pair{30, 100}, std::pair{25, 80}}) {
+  for (const auto& [rows, columns] : {std::pair{20, 60}, std::pair{1, 1}, std::pair{0, 0},
+                                      std::pair{30, 100}, std::pair{25, 80}}) {
     session.resize(rows, columns);
     session.settle();
     ASSERT_TRUE(session.running()) << "ended at " << rows << " by " << columns;

@@ -6,6 +6,8 @@
 #include <cctype>
 #include <csignal>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/e2e/program_screens.h"
 #include "tests/e2e/pty_session.h"
@@ -103,6 +105,38 @@ TEST(Launcher, RefusesWithoutATerminalOrOnASmallOne) {
   }
 }
 
+TEST(Launcher, MonochromeByOptionEnvironmentOrTerminal) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::vector<std::pair<std::string, std::string>> environment;
+    const char* term;
+    bool colour;
+  };
+  const Case cases[] = {
+      {"colour terminal", {"QWK"}, {}, "xterm-256color", true},
+      {"--mono", {"--mono", "QWK"}, {}, "xterm-256color", false},
+      {"NO_COLOR set", {"QWK"}, {{"NO_COLOR", "1"}}, "xterm-256color", false},
+      {"NO_COLOR empty counts as unset", {"QWK"}, {{"NO_COLOR", ""}}, "xterm-256color", true},
+      {"terminal without colours", {"QWK"}, {}, "vt100", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PacketDir dir;
+    dir.add({.name = "KEEP.QWK"});
+    Launch launch = LaunchIn(dir, c.args);
+    launch.environment = c.environment;
+    launch.term = c.term;
+    PtySession session(launch);
+    ASSERT_TRUE(WaitForBanner(session)) << session.screen().dump();
+    // The title bar: white on blue in colour, no colour at all on the
+    // monochrome adapter.
+    const Cell title = session.screen().cell(1, 2);
+    EXPECT_EQ(title.ch, U'M');
+    EXPECT_EQ(title.background == kBlue, c.colour) << "background " << title.background;
+  }
+}
+
 struct SignalCase {
   const char* name;
   int signal;  // 0: Ctrl+C typed at the terminal
@@ -140,10 +174,31 @@ INSTANTIATE_TEST_SUITE_P(Signals, EndBySignal,
                                          SignalCase{"SIGINT", SIGINT, 128 + SIGINT},
                                          SignalCase{"SIGHUP", SIGHUP, 128 + SIGHUP},
                                          SignalCase{"SIGQUIT", SIGQUIT, 128 + SIGQUIT},
-                                         SignalCase{"CtrlC", 0, 128 + SIGINT}),
+                                         SignalCase{"CtrlC", 0, 128 + SIGINT},
+                                         SignalCase{"SIGSEGV", SIGSEGV, 128 + SIGSEGV},
+                                         SignalCase{"SIGABRT", SIGABRT, 128 + SIGABRT}),
                          [](const testing::TestParamInfo<SignalCase>& info) {
                            return std::string(info.param.name);
                          });
+
+TEST(TerminalClosed, WhileTheListWaitsEndsAsAHangUpAndDeletesNothing) {
+  PacketDir dir;
+  dir.add({.name = "FIRST.QWK"});
+  dir.add({.name = "SECOND.QWK"});
+  PtySession session(LaunchIn(dir, {"QWK"}));
+  const TerminalScreen& screen = session.screen();
+  ASSERT_TRUE(WaitForBanner(session)) << screen.dump();
+  ASSERT_EQ(WaitForScreen(session, kListTop, 18, kListTitle), Reached::kScreen) << screen.dump();
+  session.type(" ");
+  ASSERT_TRUE(session.wait_until([&] { return screen.cell(9, kStripColumn).ch == U'>'; }))
+      << screen.dump();
+
+  session.hang_up();
+  const auto status = session.wait_for_exit();
+  ASSERT_TRUE(status) << "still running after the terminal closed";
+  EXPECT_EQ(status->shell_status(), 128 + SIGHUP);
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"FIRST.QWK", "SECOND.QWK"}));
+}
 
 }  // namespace
 }  // namespace mopkit::e2e

@@ -131,6 +131,9 @@ PtySession::PtySession(const Launch& launch) : screen_(launch.rows, launch.colum
     for (int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU}) {
       std::signal(number, SIG_DFL);
     }
+    // A crash that a test provokes leaves no core file behind.
+    const rlimit no_core{0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
     setsid();
     ioctl(slave, TIOCSCTTY, 0);
     dup2(input, STDIN_FILENO);
@@ -146,6 +149,10 @@ PtySession::PtySession(const Launch& launch) : screen_(launch.rows, launch.colum
 
 PtySession::~PtySession() {
   if (pid_ > 0 && !status_) {
+    // The child leads its own session and process group: whatever it
+    // started there goes with it (jobs a shell moved elsewhere get the
+    // hang-up when the terminal closes).
+    kill(-pid_, SIGKILL);
     kill(pid_, SIGKILL);
     reap(true);
   }
@@ -173,7 +180,8 @@ void PtySession::signal(int number) {
 }
 
 void PtySession::resize(int rows, int columns) {
-  screen_.resize(rows, columns);
+  // A window of no cells still has an emulator of one.
+  screen_.resize(std::max(rows, 1), std::max(columns, 1));
   winsize size{};
   size.ws_row = static_cast<unsigned short>(rows);
   size.ws_col = static_cast<unsigned short>(columns);

@@ -100,6 +100,8 @@ class PtySession {
   void signal(int number);
   // The terminal window takes a new size; the program gets SIGWINCH.
   void resize(int rows, int columns);
+  // The terminal window is closed: the pseudo-terminal hangs up.
+  void hang_up() { master_.reset(); }
 
   bool wait_until(const std::function<bool()>& condition, milliseconds timeout = kPatience);
   bool wait_for_text(int row, int column, std::string_view utf8, milliseconds timeout = kPatience);

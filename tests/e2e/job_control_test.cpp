@@ -1,0 +1,75 @@
+// The program under a job-control shell: Ctrl+Z hands the terminal back as
+// it was, and the shell's fg takes it again with the screen repainted.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/e2e/output_checks.h"
+#include "tests/e2e/program_screens.h"
+#include "tests/e2e/pty_session.h"
+#include "tests/e2e/screen_expectations.h"
+
+namespace mopkit::e2e {
+namespace {
+
+// Below the program's 25 rows, so the shell's words scroll nothing away.
+constexpr int kRows = 40;
+
+TEST(JobControl, RunsWithRawKeysAndNoFlowControl) {
+  PacketDir dir;
+  dir.add({.name = "KEEP.QWK"});
+  PtySession session(LaunchIn(dir, {"QWK"}));
+  ASSERT_TRUE(WaitForBanner(session)) << session.screen().dump();
+  const termios modes = session.modes_now();
+  // Ctrl+S, Ctrl+Q, Ctrl+C and Ctrl+Z must reach the program as bytes.
+  EXPECT_EQ(modes.c_iflag & (IXON | IXOFF | ICRNL), 0u);
+  EXPECT_EQ(modes.c_lflag & (ISIG | ICANON | ECHO | IEXTEN), 0u);
+}
+
+TEST(JobControl, CtrlZSuspendsWithTheTerminalRestoredAndFgRepaints) {
+  PacketDir dir;
+  dir.add({.name = "KEEP.QWK", .size = 100});
+  Launch launch = LaunchIn(dir, {});
+  launch.rows = kRows;
+  launch.program = "/bin/bash";
+  // -m: the shell runs the program as a job of its own, which Ctrl+Z can stop.
+  launch.args = {"-mc", "\"$0\" QWK; echo ==stopped==; read -r line; fg", MopkitBinary().string()};
+  PtySession session(launch);
+  const TerminalScreen& screen = session.screen();
+  ASSERT_TRUE(WaitForBanner(session)) << screen.dump();
+
+  session.send("\x1a");
+  ASSERT_TRUE(session.wait_until([&] {
+    for (int row = 26; row <= kRows; ++row) {
+      if (screen.row_text(row).find("==stopped==") != std::string::npos) return true;
+    }
+    return false;
+  })) << screen.dump();
+  session.settle();
+  EXPECT_TRUE(SameTerminalModes(session.modes_at_start(), session.modes_now()));
+  EXPECT_TRUE(screen.cursor_visible());
+  EXPECT_TRUE(screen.pen_is_default());
+  EXPECT_TRUE(ModesLeftChanged(session.output()).empty());
+  EXPECT_TRUE(ShowsText(screen, 12, 16, kReaders, kBrightWhite, kBlack)) << "screen left as it was";
+
+  session.send("\r");  // the shell's read; then fg
+  const Reached reached = WaitForScreen(session, kListTop, 18, kListTitle);
+  ASSERT_EQ(reached, Reached::kScreen) << screen.dump();
+  EXPECT_TRUE(ShowsText(screen, 1, 1, kTitle, kBrightWhite, kBlue));
+  for (int row = 26; row <= kRows; ++row) {
+    EXPECT_TRUE(IsBlank(screen, row, 1, 80, kBlack)) << "the shell's words stay";
+  }
+  EXPECT_EQ(session.modes_now().c_lflag & (ISIG | ICANON | ECHO), 0u) << "keys are cooked again";
+
+  session.press(VTERM_KEY_ENTER);
+  EXPECT_TRUE(session.wait_for_text(12, 21, kThanks)) << screen.dump();
+  const auto status = session.wait_for_exit();
+  ASSERT_TRUE(status) << "still running:\n" << screen.dump();
+  EXPECT_EQ(status->shell_status(), 0);
+  EXPECT_TRUE(LeftTerminalAsFound(session));
+  EXPECT_TRUE(WroteNoStrayControl(session));
+  EXPECT_TRUE(dir.holds("KEEP.QWK"));
+}
+
+}  // namespace
+}  // namespace mopkit::e2e
