@@ -221,8 +221,6 @@ void KeyDecoder::step(uint8_t byte) {
 void KeyDecoder::ground(uint8_t byte) {
   if (byte == kEsc) {
     start_sequence(State::kEscape);
-  } else if (byte == '\r' || byte == '\n') {
-    emit("\r");
   } else if (byte == 0x7F || byte == 0x08) {
     emit("\b");
   } else if (byte == 0x00) {

@@ -38,7 +38,7 @@ const std::vector<Sequence>& Sequences() {
   static const std::vector<Sequence> sequences = {
       {"printable", "aZ~ 1", {"a", "Z", "~", " ", "1"}},
       {"Enter as CR", "\r", {"\r"}},
-      {"Enter as LF", "\n", {"\r"}},
+      {"Ctrl+J is itself, not a second Enter", "\r\n", {"\r", "\n"}},
       {"Backspace as DEL", "\x7f", {"\b"}},
       {"Backspace as BS", "\x08", {"\b"}},
       {"Tab", "\t", {"\t"}},
