@@ -82,10 +82,11 @@ void TestHost::queue_key(std::string key) {
   keys_.push_back(std::move(key));
 }
 
+// The machine is installed before the thread starts (TestPc does it), so the
+// program sees it without the thread writing the global again.
 void TestHost::start(std::function<void()> program) {
   threaded_ = true;
   thread_ = std::thread([this, program = std::move(program)] {
-    InstallMachine(machine_);
     try {
       program();
     } catch (const ProgramEnded&) {

@@ -39,7 +39,7 @@ class TestHost : public Host {
  public:
   ~TestHost() override;
 
-  void attach(Machine& machine) override { machine_ = &machine; }
+  void attach(Machine& /*machine*/) override {}
   uint32_t clock_ticks() override;
   std::string poll_key() override;
   void tone(int hertz, float ticks) override;
@@ -79,7 +79,6 @@ class TestHost : public Host {
  private:
   void advance(uint32_t ticks);
 
-  Machine* machine_ = nullptr;
   mutable std::mutex mutex_;
   std::condition_variable changed_;
   uint32_t ticks_ = 0;

@@ -43,6 +43,17 @@ void ExpectMarker(const TerminalScreen& screen, int window_row, char32_t glyph) 
   EXPECT_EQ(cell.foreground, kGrey);
 }
 
+// The last instruction line and the framed list of kFirst and kSecond, the
+// bar on the first.
+void ExpectListOfTheTwoPackets(const TerminalScreen& screen) {
+  EXPECT_TRUE(
+      ShowsText(screen, 6, 21, "Press ENTER when all items are tagged.", kBrightWhite, kBlack));
+  EXPECT_TRUE(ShowsText(screen, kListTop, 15, "╔══" + std::string(kListTitle), kGrey, kBlack));
+  ExpectListRows(screen, {ListStrip(kFirstLine), ListStrip(kSecondLine)}, 1);
+  ExpectMarker(screen, 1, kDownArrow);
+  EXPECT_TRUE(ShowsText(screen, kListTop + 3, 15, "╚", kGrey, kBlack));
+}
+
 void ExpectFarewellAndNormalEnd(PtySession& session) {
   const TerminalScreen& screen = session.screen();
   EXPECT_TRUE(session.wait_for_text(12, 21, kThanks)) << screen.dump();
@@ -181,12 +192,7 @@ TEST(Cleanup, OnlyTheTaggedSecondOfTwoPacketsIsDeleted) {
                         kBrightWhite, kBlack));
   EXPECT_TRUE(
       ShowsText(screen, 5, 22, "Use SPACEBAR to tag items to DELETE.", kBrightWhite, kBlack));
-  EXPECT_TRUE(
-      ShowsText(screen, 6, 21, "Press ENTER when all items are tagged.", kBrightWhite, kBlack));
-  EXPECT_TRUE(ShowsText(screen, kListTop, 15, "╔══" + std::string(kListTitle), kGrey, kBlack));
-  ExpectListRows(screen, {ListStrip(kFirstLine), ListStrip(kSecondLine)}, 1);
-  ExpectMarker(screen, 1, kDownArrow);
-  EXPECT_TRUE(ShowsText(screen, kListTop + 3, 15, "╚", kGrey, kBlack));
+  ExpectListOfTheTwoPackets(screen);
 
   session.press(VTERM_KEY_DOWN);
   ASSERT_TRUE(session.wait_until([&] { return screen.cell(10, 20).background == kGrey; }))
@@ -331,12 +337,7 @@ TEST(Cleanup, ResizingTheWindowWhileTheListWaitsRedrawsIt) {
     ASSERT_TRUE(session.running()) << "ended at " << rows << " by " << columns;
   }
   EXPECT_TRUE(ShowsText(screen, 1, 1, kTitle, kBrightWhite, kBlue));
-  EXPECT_TRUE(
-      ShowsText(screen, 6, 21, "Press ENTER when all items are tagged.", kBrightWhite, kBlack));
-  EXPECT_TRUE(ShowsText(screen, kListTop, 15, "╔══" + std::string(kListTitle), kGrey, kBlack));
-  ExpectListRows(screen, {ListStrip(kFirstLine), ListStrip(kSecondLine)}, 1);
-  ExpectMarker(screen, 1, kDownArrow);
-  EXPECT_TRUE(ShowsText(screen, kListTop + 3, 15, "╚", kGrey, kBlack));
+  ExpectListOfTheTwoPackets(screen);
 
   session.press(VTERM_KEY_ENTER);
   ExpectFarewellAndNormalEnd(session);
