@@ -1,5 +1,6 @@
 #include "app/cleanup_pass.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -16,7 +17,9 @@ namespace mopkit {
 
 namespace {
 
-constexpr size_t kWidestCentred = 79;
+// A message this wide still fits inside a frame as wide as the screen.
+constexpr size_t kWidestMessage = 76;
+constexpr int16_t kScreenColumns = 80;
 constexpr size_t kTableRows = 256;
 constexpr int16_t kGrey = 7;
 constexpr int16_t kBrightWhite = 15;
@@ -27,6 +30,32 @@ void DrawFrame(int16_t top, int16_t left, int16_t bottom, int16_t right,
                const std::string& title = "") {
   DrawBox(top, left, bottom, right, kDoubleFrame, kGrey, kBlack, title);
 }
+
+// A frame of one message row, from top to top + 2, centred on the screen,
+// with the message centred on its middle row. It keeps the given left side
+// (and the right one that mirrors it) unless the message needs more: then it
+// grows alike on both sides, up to the screen's edges, so that a blank column
+// stays between the message and each side where the screen allows.
+class MessageFrame {
+ public:
+  MessageFrame(int16_t top, int16_t left, size_t widest_message) : top_(top) {
+    // ShowText starts a centred message here.
+    const int start = 40 - static_cast<int>(widest_message / 2);
+    left_ = static_cast<int16_t>(std::clamp(start - 2, 1, static_cast<int>(left)));
+  }
+
+  // The frame, empty inside, and the message in it.
+  void show(const std::string& message) const {
+    DrawFrame(top_, left_, static_cast<int16_t>(top_ + 2), static_cast<int16_t>(right()));
+    ShowMessage(static_cast<int16_t>(top_ + 1), message);
+  }
+
+ private:
+  int16_t right() const { return static_cast<int16_t>(kScreenColumns + 1 - left_); }
+
+  int16_t top_;
+  int16_t left_;
+};
 
 std::vector<std::string_view> Components(std::string_view path) {
   std::vector<std::string_view> parts;
@@ -73,20 +102,31 @@ std::string ShortenedDirectory(const std::string& dir, size_t budget) {
 }
 
 void DeleteTagged(const std::string& search_dir, const FileTable& table, const std::string& tags) {
+  const auto tagged = [&](size_t index) { return index < table.size() && tags[index - 1] == '1'; };
+  const auto deleting = [&](size_t index) {
+    return PathMessage("Deleting:  ", search_dir, table[index][kFileTableName], "");
+  };
+  const auto cant_find = [&](size_t index) {
+    return PathMessage("CAN'T FIND:  ", search_dir, table[index][kFileTableName], "");
+  };
+  // One frame for every message of the loop, so that it stands still.
+  size_t widest = 0;
+  for (size_t index = 1; index <= tags.size(); ++index) {
+    if (tagged(index)) widest = std::max({widest, deleting(index).size(), cant_find(index).size()});
+  }
+  const MessageFrame frame(11, 16, widest);
+
   BeginScreen();
-  for (size_t index = 1; index <= tags.size() && index < table.size(); ++index) {
-    if (tags[index - 1] != '1') continue;
-    // The name cell keeps its trailing blanks; DOS pays no heed to them.
-    const std::string& name = table[index][kFileTableName];
-    DrawFrame(11, 16, 13, 65);
-    ShowMessage(12, PathMessage("Deleting:  ", search_dir, name, ""));
+  for (size_t index = 1; index <= tags.size(); ++index) {
+    if (!tagged(index)) continue;
+    frame.show(deleting(index));
     int16_t deleted = 0;
-    DeleteFile(JoinPath(search_dir, name), deleted);
+    // The name cell keeps its trailing blanks; DOS pays no heed to them.
+    DeleteFile(JoinPath(search_dir, table[index][kFileTableName]), deleted);
     if (deleted == 1) {
       Pause(1);
     } else {
-      DrawFrame(11, 16, 13, 65);
-      ShowMessage(12, PathMessage("CAN'T FIND:  ", search_dir, name, ""));
+      frame.show(cant_find(index));
       Alert();
       Pause(2);
     }
@@ -101,17 +141,17 @@ std::string PathMessage(std::string_view prefix, const std::string& dir, const s
     return std::string(prefix) + JoinPath(shown_dir, name) + std::string(suffix);
   };
   std::string whole = line(dir);
-  if (whole.size() <= kWidestCentred) return whole;
+  if (whole.size() <= kWidestMessage) return whole;
   const size_t rest = whole.size() - dir.size();
-  return line(ShortenedDirectory(dir, rest < kWidestCentred ? kWidestCentred - rest : 0));
+  return line(ShortenedDirectory(dir, rest < kWidestMessage ? kWidestMessage - rest : 0));
 }
 
 void RunCleanupPass(const std::string& packet_kind, const std::string& search_dir,
                     const std::string& search_spec) {
   BeginScreen();
-  DrawFrame(10, 15, 12, 66);
-  ShowMessage(11,
-              PathMessage("Searching for ", search_dir, "*." + packet_kind, ".  Please wait..."));
+  const std::string searching =
+      PathMessage("Searching for ", search_dir, "*." + packet_kind, ".  Please wait...");
+  MessageFrame(10, 15, searching.size()).show(searching);
   Pause(1);
 
   FileTable table(kTableRows);

@@ -12,9 +12,9 @@ void RunCleanupPass(const std::string& packet_kind, const std::string& search_di
                     const std::string& search_spec);
 
 // A message line about a name in the directory: prefix, the joined path,
-// suffix. Where that would be wider than the 79 columns a centred line can
-// have, the directory is shown with components in its middle replaced by
-// "\...\", keeping its drive and last directory.
+// suffix. Where that would be wider than the 76 columns that fit inside a
+// frame as wide as the screen, the directory is shown with components in its
+// middle replaced by "\...\", keeping its drive and last directory.
 std::string PathMessage(std::string_view prefix, const std::string& dir, const std::string& name,
                         std::string_view suffix);
 

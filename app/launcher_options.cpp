@@ -1,5 +1,10 @@
 #include "app/launcher_options.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <system_error>
 
 #include "platform/cp437.h"
@@ -9,6 +14,13 @@ namespace mopkit {
 namespace {
 
 constexpr std::string_view kLpt1 = "--lpt1";
+
+bool* FlagFor(std::string_view word, LauncherOptions& options) {
+  if (word == "--mono") return &options.mono;
+  if (word == "--help" || word == "-h") return &options.help;
+  if (word == "--version" || word == "-V") return &options.version;
+  return nullptr;
+}
 
 }  // namespace
 
@@ -22,11 +34,8 @@ LauncherOptions ParseLauncherOptions(std::span<const std::string_view> words) {
         options_ended = true;
         continue;
       }
-      if (word == "--mono" || word == "--help" || word == "--version") {
-        bool& flag = word == "--mono"   ? options.mono
-                     : word == "--help" ? options.help
-                                        : options.version;
-        flag = true;
+      if (bool* flag = FlagFor(word, options); flag != nullptr) {
+        *flag = true;
         continue;
       }
       if (word == kLpt1 || word.starts_with("--lpt1=")) {
@@ -43,6 +52,12 @@ LauncherOptions ParseLauncherOptions(std::span<const std::string_view> words) {
         }
         continue;
       }
+      // The program's own switches start with '/', as DOS's do; a word like
+      // an option that is not the launcher's is most likely a typing error.
+      if (word.starts_with('-')) {
+        if (options.error.empty()) options.error = "unknown option '" + std::string(word) + "'";
+        continue;
+      }
     }
     options.command_tail += ' ';
     options.command_tail += Utf8ToCp437(word);
@@ -51,14 +66,35 @@ LauncherOptions ParseLauncherOptions(std::span<const std::string_view> words) {
 }
 
 std::string LauncherUsage() {
-  return "Usage: mopkit [--mono] [--lpt1 FILE] [--help] [--version] [QWK|REP]\n"
+  return "Usage: mopkit [--mono] [--lpt1 FILE] [-h|--help] [-V|--version] [--] [QWK|REP]\n"
          "Lists the QWK (or REP) mail packets in the current directory, lets you tag\n"
          "them and deletes the tagged ones. Without QWK or REP it asks which.\n"
          "\n"
          "  --mono        draw the monochrome screen (also when NO_COLOR is set)\n"
          "  --lpt1 FILE   give the machine a printer that appends to FILE\n"
-         "  --help        show this help and end\n"
-         "  --version     show the version and end\n";
+         "  -h, --help    show this help and end\n"
+         "  -V, --version show the version and end\n"
+         "  --            end the options: every word after it goes to the program\n"
+         "\n"
+         "Words starting with / are passed to the program as its switches. It needs a\n"
+         "terminal of at least 80 columns by 24 rows that can place the cursor.\n";
+}
+
+std::string OpenPrinterFile(const std::filesystem::path& file) {
+  const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return "cannot print to " + file.string() + ": " + std::strerror(errno);
+  ::close(fd);
+  return {};
+}
+
+std::string StartDirectory(std::filesystem::path& dir) {
+  std::error_code error;
+  dir = std::filesystem::current_path(error);
+  if (!error) return {};
+  if (error == std::errc::no_such_file_or_directory) {
+    return "the current directory no longer exists";
+  }
+  return "cannot read the current directory: " + error.message();
 }
 
 MachineConfig MachineConfigFor(const LauncherOptions& options, VideoAdapter adapter) {

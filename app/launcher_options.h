@@ -24,9 +24,20 @@ struct LauncherOptions {
   std::string error;
 };
 
-// `words` are the arguments after the program's name. "--" ends the
-// options: the words after it all go into the tail.
+// `words` are the arguments after the program's name. Before "--", a word
+// starting with '-' must be one of the launcher's options (-h and -V are
+// --help and --version); "--" ends the options, and the words after it all
+// go into the tail.
 LauncherOptions ParseLauncherOptions(std::span<const std::string_view> words);
+
+// Opens the printer's file for appending, creating it when missing, as the
+// printer will, so that a file it cannot print to is refused at the start.
+// Returns why it cannot be opened; empty when it can.
+std::string OpenPrinterFile(const std::filesystem::path& file);
+
+// Reads the directory the program starts in into `dir`. Returns why it
+// cannot be used (it was removed, say); empty when it can.
+std::string StartDirectory(std::filesystem::path& dir);
 
 // The machine the options ask for, on the given video adapter.
 MachineConfig MachineConfigFor(const LauncherOptions& options, VideoAdapter adapter);

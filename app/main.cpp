@@ -1,9 +1,14 @@
-// The launcher: takes its own options, checks that there is a terminal big
-// enough, and runs the program on the emulated PC in it.
+// The launcher: takes its own options, checks that there is a terminal it can
+// draw on and a directory to start in, and runs the program on the emulated
+// PC in the terminal.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <exception>
+#include <filesystem>
 #include <iostream>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -13,52 +18,92 @@
 #include "platform/terminal/terminal_colours.h"
 #include "platform/terminal/terminal_host.h"
 #include "platform/terminal/terminal_info.h"
+#include "platform/terminal/terminal_restore.h"
 
 namespace {
 
+// Refused to start: the command line or the surroundings will not do.
 constexpr int kRefused = 2;
+// Stopped by a failure nothing in the program expected.
+constexpr int kFailed = 1;
+// A terminal of 24 rows shows all of the screen but its last row.
+constexpr int kLeastRows = 24;
 
 std::string_view Environment(const char* name) {
   const char* value = std::getenv(name);
   return value == nullptr ? std::string_view{} : std::string_view(value);
 }
 
+int Refuse(const std::string& why) {
+  std::cerr << "mopkit: " << why << '\n';
+  return kRefused;
+}
+
+// A failure nothing in the program expected: the terminal back as it was
+// (the cursor below the picture), then one line saying what went wrong.
+int Fail(std::string what) {
+  mopkit::InstallMachine(nullptr);
+  mopkit::RestoreTerminal();
+  std::replace(what.begin(), what.end(), '\n', ' ');
+  std::cerr << "mopkit: " << (what.empty() ? "unexpected failure" : what) << '\n';
+  return kFailed;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace mopkit;
-  const std::vector<std::string_view> words(argv + 1, argv + argc);
-  const LauncherOptions options = ParseLauncherOptions(words);
-  if (options.help) {
-    std::cout << LauncherUsage();
-    return 0;
-  }
-  if (options.version) {
-    std::cout << "MOPKIT 1.0\n";
-    return 0;
-  }
-  if (!options.error.empty()) {
-    std::cerr << "mopkit: " << options.error << " (see mopkit --help)\n";
-    return kRefused;
-  }
-  if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
-    std::cerr << "mopkit: standard input and output must be a terminal\n";
-    return kRefused;
-  }
-  const auto size = QueryTerminalSize(STDOUT_FILENO);
-  if (!size || size->columns < kScreenColumns || size->rows < kScreenRows) {
-    std::cerr << "mopkit: the terminal is " << (size ? size->columns : 0) << " by "
-              << (size ? size->rows : 0) << "; MOPKIT needs at least " << kScreenColumns
-              << " columns by " << kScreenRows << " rows\n";
-    return kRefused;
-  }
+  try {
+    const std::vector<std::string_view> words(argv + 1, argv + argc);
+    const LauncherOptions options = ParseLauncherOptions(words);
+    if (!options.error.empty()) return Refuse(options.error + " (see mopkit --help)");
+    if (options.help) {
+      std::cout << LauncherUsage();
+      return 0;
+    }
+    if (options.version) {
+      std::cout << "MOPKIT 1.0\n";
+      return 0;
+    }
+    if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
+      return Refuse("standard input and output must be a terminal");
+    }
+    const char* term = std::getenv("TERM");
+    const TerminalInfo info = QueryTerminal(term, STDOUT_FILENO);
+    if (!info.places_cursor) {
+      return Refuse("the terminal type '" + std::string(term == nullptr ? "" : term) +
+                    "' (TERM) cannot place the cursor");
+    }
+    const auto size = QueryTerminalSize(STDOUT_FILENO);
+    if (!size || size->columns < kScreenColumns || size->rows < kLeastRows) {
+      return Refuse("the terminal is " + std::to_string(size ? size->columns : 0) + " by " +
+                    std::to_string(size ? size->rows : 0) + "; MOPKIT needs at least " +
+                    std::to_string(kScreenColumns) + " columns by " + std::to_string(kLeastRows) +
+                    " rows");
+    }
+    std::filesystem::path start_dir;
+    if (const std::string why = StartDirectory(start_dir); !why.empty()) return Refuse(why);
 
-  const TerminalInfo info = QueryTerminal(std::getenv("TERM"), STDOUT_FILENO);
-  const VideoAdapter adapter = WantsMonochrome(info.colours, Environment("NO_COLOR"), options.mono)
-                                   ? VideoAdapter::Monochrome
-                                   : VideoAdapter::Colour;
-  TerminalHost host(STDIN_FILENO, STDOUT_FILENO, info, *size);
-  Machine machine(host, MachineConfigFor(options, adapter));
-  InstallMachine(&machine);
-  RunMopkit();
+    const VideoAdapter adapter =
+        WantsMonochrome(info.colours, Environment("NO_COLOR"), options.mono)
+            ? VideoAdapter::Monochrome
+            : VideoAdapter::Colour;
+    MachineConfig config = MachineConfigFor(options, adapter);
+    config.working_dir = start_dir;
+    if (config.lpt1) {
+      if (const std::string why = OpenPrinterFile(*config.lpt1); !why.empty()) {
+        return Refuse(why);
+      }
+    }
+
+    TerminalHost host(STDIN_FILENO, STDOUT_FILENO, info, *size);
+    Machine machine(host, config);
+    InstallMachine(&machine);
+    RunMopkit();
+  } catch (const std::exception& error) {
+    return Fail(error.what());
+  } catch (...) {
+    return Fail("");
+  }
+  return 0;
 }

@@ -1,6 +1,8 @@
 #include "biosutil/file_picker.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -33,16 +35,44 @@ Layout LayoutFor(int16_t layout) {
   }
 }
 
-// The size right-aligned in seven columns (only its last seven digits when
-// longer), or the kind of entry for directories and volume labels.
+// The largest size the DOS kernel reports: a larger file arrives as this.
+constexpr uint64_t kCappedSize = 2'147'483'647;
+constexpr uint64_t kMostDigits = 9'999'999;
+constexpr uint64_t kMostUnits = 999'999;
+
+std::string RightAligned(const std::string& text) {
+  return std::string(kSizeField - std::min(text.size(), kSizeField), ' ') + text;
+}
+
+// The size in bytes while it fits seven digits, then rounded up in the
+// smallest unit that keeps it to six digits. The kernel's cap stands for
+// every larger size too, so it must not pass for a size of its own.
+std::string SizeText(uint64_t bytes) {
+  if (bytes <= kMostDigits) return std::to_string(bytes);
+  if (bytes >= kCappedSize) return ">" + std::to_string(kCappedSize >> 20) + "M";
+  constexpr std::string_view kUnits = "KMG";
+  size_t unit = 0;
+  uint64_t scale = 1024;
+  while ((bytes + scale - 1) / scale > kMostUnits && unit + 1 < kUnits.size()) {
+    scale *= 1024;
+    ++unit;
+  }
+  return std::to_string((bytes + scale - 1) / scale) + kUnits[unit];
+}
+
+// The size in seven columns, or the kind of entry for directories and volume
+// labels. A cell that is not a number (the scan writes none) shows as "?".
 std::string SizeField(const FileTableRow& row) {
   const std::string& letters = row[kFileTableAttributes];
   if (letters.find('V') != std::string::npos) return "  <VOL>";
   if (letters.find('D') != std::string::npos) return "  <DIR>";
-  const std::string& size = row[kFileTableSize];
-  const std::string digits = std::string(kSizeField, ' ') +
-                             size.substr(std::min(size.find_first_not_of(' '), size.size()));
-  return digits.substr(digits.size() - kSizeField);
+  const std::string_view size = row[kFileTableSize];
+  const std::string_view digits = size.substr(std::min(size.find_first_not_of(' '), size.size()));
+  uint64_t bytes = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), bytes);
+  if (digits.empty() || end != digits.data() + digits.size()) return RightAligned("?");
+  // Too many digits for any counter is larger than the cap as well.
+  return RightAligned(error == std::errc() ? SizeText(bytes) : SizeText(kCappedSize));
 }
 
 std::string LineFor(const FileTableRow& row, int16_t layout) {

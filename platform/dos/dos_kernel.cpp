@@ -1,5 +1,6 @@
 #include "platform/dos/dos_kernel.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -60,15 +61,33 @@ DosError DosKernel::current_directory(uint8_t drive, std::string& directory) {
 }
 
 DosError DosKernel::delete_file(std::string_view path) {
-  Resolved target;
-  if (const DosError error = resolve(path, target); error != DosError::None) return error;
-  const auto& [name, host] = target;
-  if (S_ISDIR(host.status.st_mode)) return DosError::AccessDenied;
-  if ((host.status.st_mode & S_IWUSR) == 0) return DosError::AccessDenied;
-  // The user chose the file that the search listed, not one put in its place.
-  if (name->listed && *name->listed != host.identity) return DosError::AccessDenied;
-  // unlink never follows a symbolic link: deleting one removes the link.
-  if (::unlink(host.path.c_str()) != 0) return DosError::AccessDenied;
+  Location location;
+  if (const DosError error = locate(path, location); error != DosError::None) return error;
+  if (HasWildcards(location.last) || location.last.empty() || location.last == "." ||
+      location.last == "..") {
+    return DosError::FileNotFound;
+  }
+  auto* name = find_name(location.directory, location.last);
+  if (name == nullptr) return DosError::FileNotFound;
+  // A listed entry is looked for only in the directory it was listed in,
+  // wherever that is now; a name never listed, or listed long ago, in the
+  // directory its path leads to now.
+  std::shared_ptr<const HeldDirectory> directory;
+  if (name->listed) directory = name->listed->directory.lock();
+  if (!directory) directory = open_directory(location.directory);
+  if (!directory) return DosError::PathNotFound;
+  const auto host = inspect(directory->descriptor(), name->host.c_str(),
+                            host_path(location.directory) / name->host);
+  if (!host) return DosError::FileNotFound;
+  if (S_ISDIR(host->status.st_mode)) return DosError::AccessDenied;
+  if ((host->status.st_mode & S_IWUSR) == 0) return DosError::AccessDenied;
+  // The user chose the file that the search listed, not one put in its place
+  // or written since.
+  if (name->listed && name->listed->identity != host->identity) return DosError::AccessDenied;
+  // unlinkat never follows a symbolic link: deleting one removes the link.
+  if (::unlinkat(directory->descriptor(), name->host.c_str(), 0) != 0) {
+    return DosError::AccessDenied;
+  }
   name->listed.reset();
   return DosError::None;
 }
@@ -99,7 +118,9 @@ DosError DosKernel::remove_directory(std::string_view path) {
   if (*target == current_) return DosError::CurrentDirectory;
   const fs::path host = host_path(*target);
   struct stat status {};
-  if (::lstat(host.c_str(), &status) != 0) return DosError::PathNotFound;
+  if (stat_at_(AT_FDCWD, host.c_str(), status, AT_SYMLINK_NOFOLLOW) != 0) {
+    return DosError::PathNotFound;
+  }
   if (!S_ISDIR(status.st_mode) || (status.st_mode & S_IWUSR) == 0) return DosError::AccessDenied;
   if (::rmdir(host.c_str()) != 0) return DosError::AccessDenied;
   return DosError::None;
@@ -146,6 +167,15 @@ DosError DosKernel::set_attributes(std::string_view path, uint8_t attributes) {
   if (stored_changes && !WriteStoredAttributes(host.path, attributes)) {
     if (mode_changes) ::chmod(host.path.c_str(), mode);
     return DosError::AccessDenied;
+  }
+  // The change moved the file's change time: a file that was still the one
+  // listed stays listed, as it is now.
+  if (name->listed && name->listed->identity == host.identity) {
+    const auto changed = inspect(host.path);
+    if (changed && changed->identity.device == host.identity.device &&
+        changed->identity.inode == host.identity.inode) {
+      name->listed->identity = changed->identity;
+    }
   }
   return DosError::None;
 }
@@ -252,17 +282,22 @@ DirectoryNames::Entry* DosKernel::find_name(const HostDir& directory, const std:
   return names.find_dos(dos_name);
 }
 
-std::optional<DosKernel::HostEntry> DosKernel::inspect(const fs::path& path) const {
+std::optional<DosKernel::HostEntry> DosKernel::inspect(int directory, const char* name,
+                                                       const fs::path& path) const {
   HostEntry entry{.path = path, .status = {}, .identity = {}};
-  if (::lstat(path.c_str(), &entry.status) != 0) return std::nullopt;
-  entry.identity = {.device = entry.status.st_dev, .inode = entry.status.st_ino};
+  if (stat_at_(directory, name, entry.status, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
+  entry.identity = IdentityOf(entry.status);
   // A link is seen as what it points at, and only while that lies on the drive.
   if (S_ISLNK(entry.status.st_mode)) {
-    if (!within_root(path) || ::stat(path.c_str(), &entry.status) != 0) return std::nullopt;
+    if (!within_root(path) || stat_at_(directory, name, entry.status, 0) != 0) return std::nullopt;
   }
   // Devices, pipes and sockets are nothing DOS could open as a file.
   if (!S_ISREG(entry.status.st_mode) && !S_ISDIR(entry.status.st_mode)) return std::nullopt;
   return entry;
+}
+
+std::optional<DosKernel::HostEntry> DosKernel::inspect(const fs::path& path) const {
+  return inspect(AT_FDCWD, path.c_str(), path);
 }
 
 bool DosKernel::within_root(const fs::path& path) const {
@@ -273,6 +308,30 @@ bool DosKernel::within_root(const fs::path& path) const {
   const auto [root_end, target_end] =
       std::mismatch(root_.begin(), root_.end(), target.begin(), target.end());
   return root_end == root_.end();
+}
+
+std::shared_ptr<const HeldDirectory> DosKernel::open_directory(const HostDir& directory) const {
+  std::shared_ptr<const HeldDirectory> opened = HeldDirectory::Open(host_path(directory));
+  // The path was checked on the way down, but may have been swapped for a
+  // link since: what was opened is checked itself.
+  if (!opened || (root_ != root_.root_path() && !opened->lies_within(root_))) return nullptr;
+  return opened;
+}
+
+std::shared_ptr<const HeldDirectory> DosKernel::hold_directory(const HostDir& directory) {
+  auto opened = open_directory(directory);
+  if (!opened) return nullptr;
+  // A directory listed again keeps the descriptor it is held by.
+  const auto same = std::find_if(held_.begin(), held_.end(),
+                                 [&opened](const auto& held) { return held->same_as(*opened); });
+  if (same != held_.end()) {
+    opened = *same;
+    held_.erase(same);
+  } else if (held_.size() == kMaxHeldDirectories) {
+    held_.pop_front();
+  }
+  held_.push_back(opened);
+  return opened;
 }
 
 std::string DosKernel::dos_path_of(const HostDir& directory) {

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +15,7 @@
 
 #include "platform/dos/dos_error.h"
 #include "platform/dos/dos_names.h"
+#include "platform/dos/host_directory.h"
 
 namespace mopkit {
 
@@ -29,6 +32,9 @@ inline constexpr uint8_t kDriveC = 2;
 inline constexpr size_t kMaxDirectoryLength = 63;
 // Searches that a program dropped are forgotten, oldest first, beyond this.
 inline constexpr size_t kMaxSearches = 16;
+// Listed directories held open, the most recently listed ones; beyond this a
+// program walking a whole tree would run out of descriptors.
+inline constexpr size_t kMaxHeldDirectories = 32;
 // Sizes beyond what the find data's signed double word shows.
 inline constexpr uint32_t kMaxFileSize = 2'147'483'647;
 
@@ -76,6 +82,12 @@ class DosKernel {
   // would not find a file.
   std::optional<std::filesystem::path> host_file(std::string_view path);
 
+  // fstatat, as the kernel stats every host entry it shows, checks or
+  // deletes; a test puts its own in to make one file look like another.
+  using StatAt =
+      std::function<int(int directory, const char* name, struct stat& status, int flags)>;
+  void set_stat_at(StatAt stat_at) { stat_at_ = std::move(stat_at); }
+
  private:
   // Host names of the directories from the drive's root down.
   using HostDir = std::vector<std::string>;
@@ -111,8 +123,16 @@ class DosKernel {
   // when a search or a lookup first needs their extension.
   DirectoryNames& names_of(const HostDir& directory);
   DirectoryNames::Entry* find_name(const HostDir& directory, const std::string& dos_name);
+  // The entry `name` of the open `directory` (or a path, with AT_FDCWD);
+  // `path` is where it lies on the host.
+  std::optional<HostEntry> inspect(int directory, const char* name,
+                                   const std::filesystem::path& path) const;
   std::optional<HostEntry> inspect(const std::filesystem::path& path) const;
   bool within_root(const std::filesystem::path& path) const;
+  // The directory opened now, if it lies on the drive.
+  std::shared_ptr<const HeldDirectory> open_directory(const HostDir& directory) const;
+  // The same, kept open for the entries that a search lists in it.
+  std::shared_ptr<const HeldDirectory> hold_directory(const HostDir& directory);
   std::string dos_path_of(const HostDir& directory);
 
   std::filesystem::path root_;
@@ -121,6 +141,12 @@ class DosKernel {
   std::unordered_map<std::string, DirectoryNames> names_;
   std::deque<Search> searches_;
   uint32_t last_search_ = 0;
+  // Most recently listed last. Entries refer to theirs weakly, so that the
+  // oldest can be let go.
+  std::deque<std::shared_ptr<const HeldDirectory>> held_;
+  StatAt stat_at_ = [](int directory, const char* name, struct stat& status, int flags) {
+    return ::fstatat(directory, name, &status, flags);
+  };
 };
 
 // The kernel of a machine, made from its working directory on first use.

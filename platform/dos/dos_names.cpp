@@ -41,10 +41,16 @@ std::pair<std::string_view, std::string_view> SplitHostName(std::string_view hos
   return {rest.substr(0, dot), rest.substr(dot + 1)};
 }
 
+// The extension as DosExtensionOf describes it: kept where DOS can show it
+// exactly, else cut and marked.
 std::string ExtensionPart(std::string_view extension) {
-  std::string part = AliasPart(extension);
-  part.resize(std::min<size_t>(part.size(), 3));
-  return part;
+  const auto end = extension.find_last_not_of(' ');
+  const std::string_view shown = end == std::string_view::npos ? "" : extension.substr(0, end + 1);
+  std::string part = UpperAscii(shown);
+  if (part.size() <= 3 && std::all_of(part.begin(), part.end(), IsDosNameChar)) return part;
+  part = AliasPart(shown);
+  part.resize(std::min<size_t>(part.size(), 2));
+  return part + '~';
 }
 
 AliasStem StemOf(std::string_view host_name) {
@@ -122,6 +128,17 @@ std::string MakeAlias(std::string_view host_name, int number) {
 
 std::string DosExtensionOf(std::string_view host_name) {
   return ExtensionPart(SplitHostName(host_name).second);
+}
+
+EntryIdentity IdentityOf(const struct stat& status) {
+  const auto nanoseconds = [](const timespec& time) {
+    return static_cast<int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+  };
+  return {.device = status.st_dev,
+          .inode = status.st_ino,
+          .changed_ns = nanoseconds(status.st_ctim),
+          .modified_ns = nanoseconds(status.st_mtim),
+          .size = status.st_size};
 }
 
 std::vector<DirectoryNames::Entry*> DirectoryNames::name(std::span<const std::string> host_names) {

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <array>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -27,15 +30,26 @@ PaddedName PadName(std::string_view dos_name);
 std::string MakeAlias(std::string_view host_name, int number);
 // The extension of a host name's DOS name, alias or not. Names with other
 // extensions never compete for a DOS name, so each extension can be named
-// apart from the others.
+// apart from the others. An extension of at most three name characters (any
+// case, trailing blanks dropped) is kept; any other becomes its first two
+// characters and a '~', which no extension that DOS could type has by
+// accident: *.QWK finds exactly the host names ending in .qwk.
 std::string DosExtensionOf(std::string_view host_name);
 
-// Which file an entry was: a name replaced by another file has another inode.
+// Which file an entry is. A file put in its place may get the old inode
+// number back, and one rewritten in place keeps it; the change time moves on
+// every write, rename and new link, and no user can set it.
 struct EntryIdentity {
   dev_t device = 0;
   ino_t inode = 0;
+  int64_t changed_ns = 0;
+  int64_t modified_ns = 0;
+  off_t size = 0;
   bool operator==(const EntryIdentity&) const = default;
 };
+EntryIdentity IdentityOf(const struct stat& status);
+
+class HeldDirectory;
 
 // The DOS names of one host directory's entries, both ways. A name, once
 // given, stays with its host entry for the rest of the run.
@@ -45,8 +59,13 @@ class DirectoryNames {
     std::string host;
     std::string dos;
     PaddedName padded{};
+    struct Listing {
+      EntryIdentity identity;
+      // The directory it was listed in, for as long as the kernel holds it.
+      std::weak_ptr<const HeldDirectory> directory;
+    };
     // Set when a search last listed the entry.
-    std::optional<EntryIdentity> listed;
+    std::optional<Listing> listed;
   };
 
   // The entry of each host name, in order; names not seen before are named

@@ -1,3 +1,5 @@
+#include <fcntl.h>
+
 #include <algorithm>
 
 #include "platform/dos/dos_attributes.h"
@@ -40,9 +42,13 @@ DosError DosKernel::find_first(std::string_view spec, uint8_t mask, FindCursor& 
   // The drive has no volume label, so a search for one finds nothing.
   if (!pattern || mask == kVolumeLabel) return DosError::NoMoreFiles;
   const fs::path directory = host_path(location.directory);
+  // Listed, checked and deleted later through one descriptor: what the
+  // program is shown is what this directory held.
+  const auto held = hold_directory(location.directory);
+  if (!held) return DosError::PathNotFound;
   // Only entries of a matching extension are named and looked at; the others
   // cannot match, and naming them later gives them the same names.
-  const auto listing = ReadHostDirectory(directory, [&pattern](std::string_view host) {
+  const auto listing = ReadHostDirectory(*held, [&pattern](std::string_view host) {
     return ExtensionMatches(*pattern, DosExtensionOf(host));
   });
   if (!listing) return DosError::PathNotFound;
@@ -54,7 +60,7 @@ DosError DosKernel::find_first(std::string_view spec, uint8_t mask, FindCursor& 
     for (const auto& [dots, host] :
          {std::pair{".", directory}, std::pair{"..", host_path(parent)}}) {
       struct stat status {};
-      if (Matches(*pattern, PadName(dots)) && ::stat(host.c_str(), &status) == 0) {
+      if (Matches(*pattern, PadName(dots)) && stat_at_(AT_FDCWD, host.c_str(), status, 0) == 0) {
         search.entries.push_back(FindDataOf(dots, status, kDirectory));
       }
     }
@@ -62,12 +68,12 @@ DosError DosKernel::find_first(std::string_view spec, uint8_t mask, FindCursor& 
   const size_t dot_entries = search.entries.size();
   for (DirectoryNames::Entry* name : names_of(location.directory).name(*listing)) {
     if (!Matches(*pattern, name->padded)) continue;
-    const auto host = inspect(directory / name->host);
+    const auto host = inspect(held->descriptor(), name->host.c_str(), directory / name->host);
     if (!host) continue;
     const uint8_t attributes =
         AttributesOf(host->status, ReadStoredAttributes(host->path), name->host);
     if (!MaskAdmits(mask, attributes)) continue;
-    name->listed = host->identity;
+    name->listed = {.identity = host->identity, .directory = held};
     search.entries.push_back(FindDataOf(name->dos, host->status, attributes));
   }
   if (search.entries.empty()) return DosError::NoMoreFiles;

@@ -1,21 +1,82 @@
 #include "platform/dos/host_directory.h"
 
 #include <dirent.h>
-
-#include <memory>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace mopkit::dos {
 
+namespace {
+
+constexpr int kDirectoryFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+
+}  // namespace
+
+std::unique_ptr<HeldDirectory> HeldDirectory::Open(const std::filesystem::path& path) {
+  return Adopt(::open(path.c_str(), kDirectoryFlags));
+}
+
+std::unique_ptr<HeldDirectory> HeldDirectory::Adopt(int descriptor) {
+  if (descriptor < 0) return nullptr;
+  struct stat status {};
+  if (::fstat(descriptor, &status) != 0) {
+    ::close(descriptor);
+    return nullptr;
+  }
+  return std::unique_ptr<HeldDirectory>(
+      new HeldDirectory(descriptor, status.st_dev, status.st_ino));
+}
+
+HeldDirectory::~HeldDirectory() { ::close(descriptor_); }
+
+bool HeldDirectory::same_as(const HeldDirectory& other) const {
+  return device_ == other.device_ && inode_ == other.inode_;
+}
+
+bool HeldDirectory::lies_within(const std::filesystem::path& root) const {
+  struct stat wanted {};
+  if (::stat(root.c_str(), &wanted) != 0) return false;
+  // Up through "..", which leads to where the directory is now rather than
+  // where a path once said it was, until the root or the top of the host
+  // (its own parent).
+  const HeldDirectory* here = this;
+  std::unique_ptr<HeldDirectory> climbed;
+  while (here->device_ != wanted.st_dev || here->inode_ != wanted.st_ino) {
+    auto parent = Adopt(::openat(here->descriptor_, "..", kDirectoryFlags));
+    if (!parent || parent->same_as(*here)) return false;
+    climbed = std::move(parent);
+    here = climbed.get();
+  }
+  return true;
+}
+
 std::optional<std::vector<std::string>> ReadHostDirectory(
-    const std::filesystem::path& path, const std::function<bool(std::string_view)>& keep) {
-  const std::unique_ptr<DIR, int (*)(DIR*)> directory(::opendir(path.c_str()), ::closedir);
-  if (!directory) return std::nullopt;
+    const HeldDirectory& directory, const std::function<bool(std::string_view)>& keep) {
+  // A descriptor of its own: closedir closes it, the held one stays open.
+  const int copy = ::dup(directory.descriptor());
+  if (copy < 0) return std::nullopt;
+  const std::unique_ptr<DIR, int (*)(DIR*)> stream(::fdopendir(copy), ::closedir);
+  if (!stream) {
+    ::close(copy);
+    return std::nullopt;
+  }
+  // The copy shares the held descriptor's position, which an earlier
+  // listing through it may have left at the end.
+  ::rewinddir(stream.get());
   std::vector<std::string> names;
-  while (const dirent* entry = ::readdir(directory.get())) {
+  while (const dirent* entry = ::readdir(stream.get())) {
     const std::string_view name = entry->d_name;
     if (name != "." && name != ".." && keep(name)) names.emplace_back(name);
   }
   return names;
+}
+
+std::optional<std::vector<std::string>> ReadHostDirectory(
+    const std::filesystem::path& path, const std::function<bool(std::string_view)>& keep) {
+  const auto directory = HeldDirectory::Open(path);
+  if (!directory) return std::nullopt;
+  return ReadHostDirectory(*directory, keep);
 }
 
 }  // namespace mopkit::dos

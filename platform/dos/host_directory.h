@@ -1,7 +1,10 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,8 +12,39 @@
 
 namespace mopkit::dos {
 
+// A host directory held open. What is read, checked or removed through its
+// descriptor happens in that very directory, however it has been renamed or
+// replaced by a link since it was opened.
+class HeldDirectory {
+ public:
+  // Nothing when the path leads to no directory that can be opened.
+  static std::unique_ptr<HeldDirectory> Open(const std::filesystem::path& path);
+  ~HeldDirectory();
+  HeldDirectory(const HeldDirectory&) = delete;
+  HeldDirectory& operator=(const HeldDirectory&) = delete;
+
+  int descriptor() const { return descriptor_; }
+  // Whether both are the same directory, whatever paths they were opened by.
+  bool same_as(const HeldDirectory& other) const;
+  // Whether the directory lies at or below the directory `root` names now.
+  bool lies_within(const std::filesystem::path& root) const;
+
+ private:
+  // Takes the descriptor over; nothing (and the descriptor closed) when it
+  // cannot be stat'ed, and so not told apart from others.
+  static std::unique_ptr<HeldDirectory> Adopt(int descriptor);
+  HeldDirectory(int descriptor, dev_t device, ino_t inode)
+      : descriptor_(descriptor), device_(device), inode_(inode) {}
+
+  int descriptor_;
+  dev_t device_;
+  ino_t inode_;
+};
+
 // One pass over a host directory: the names that keep() keeps, "." and ".."
 // left out; nothing when the directory cannot be read.
+std::optional<std::vector<std::string>> ReadHostDirectory(
+    const HeldDirectory& directory, const std::function<bool(std::string_view)>& keep);
 std::optional<std::vector<std::string>> ReadHostDirectory(
     const std::filesystem::path& path, const std::function<bool(std::string_view)>& keep);
 

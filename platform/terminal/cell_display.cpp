@@ -59,6 +59,16 @@ int DrawCost(RowCells wanted, std::optional<RowCells> shown, int columns) {
   return cost;
 }
 
+// A cell holds something when it shows a glyph, an underline or a
+// background other than black.
+bool ShowsAnything(const ScreenCell& cell, ColourMode mode) {
+  const CellStyle style = StyleFor(cell.attribute, mode);
+  const bool blank = style.hidden || Cp437ToUnicode(cell.character) == U' ' ||
+                     Cp437ToUnicode(cell.character) == U'\u00A0';
+  const bool on_black = !style.reverse && (style.background == 0 || style.background == 40);
+  return !blank || !on_black || style.underline;
+}
+
 enum class Direction { kUp, kDown };
 
 // The terminal rows top..bottom move one line up (row r then shows what row
@@ -249,11 +259,26 @@ std::string Display::update(const ScreenImage& screen, const CursorView& cursor)
   return out;
 }
 
-std::string Display::park_cursor(const CursorView& cursor) {
-  std::string out;
-  const auto [row, column] = clipped(cursor);
-  move_to(out, row, column);
-  return out;
+std::string Display::final_update(const ScreenImage& screen, const CursorView& cursor) {
+  if (last_row_in_use(screen) > 0) return update(screen, cursor);
+  shown_ = screen;
+  // The terminal's colours are not the screen's: nothing drawn is known.
+  valid_ = false;
+  pen_ = CellStyle{};
+  at_ = {1, 1};
+  return std::string(kClearTerminal);
+}
+
+int Display::last_row_in_use(const ScreenImage& screen) const {
+  const int last_column = std::min(kScreenColumns, columns_);
+  for (int row = std::min(kScreenRows, rows_); row >= 1; --row) {
+    const RowCells cells = Row(screen, row);
+    if (std::any_of(cells.begin(), cells.begin() + last_column,
+                    [this](const ScreenCell& cell) { return ShowsAnything(cell, mode_); })) {
+      return row;
+    }
+  }
+  return 0;
 }
 
 }  // namespace mopkit

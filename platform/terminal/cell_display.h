@@ -59,8 +59,14 @@ class Display {
   // The bytes that make the terminal show this screen and cursor; empty
   // when it already does.
   std::string update(const ScreenImage& screen, const CursorView& cursor);
-  // Puts the terminal's cursor on the program's cursor cell, shown or not.
-  std::string park_cursor(const CursorView& cursor);
+  // The update when the program ends: a screen with nothing on it is not
+  // drawn but erased in the terminal's own colours, so a light terminal is
+  // not left with a black block, and the cursor goes to the top-left corner.
+  std::string final_update(const ScreenImage& screen, const CursorView& cursor);
+
+  // The last terminal row that shows anything of the screen it was last
+  // sent (a glyph, or a background other than black); 0 for none.
+  int bottom_row() const { return last_row_in_use(shown_); }
 
   // A cursor shape has been sent at some time (it wants undoing at the end).
   bool shaped_cursor() const { return shaped_; }
@@ -74,6 +80,7 @@ class Display {
   // blank, whose every cell must be drawn again.
   RowSet scroll_moved_rows(std::string& out, const ScreenImage& screen);
   std::pair<int, int> clipped(const CursorView& cursor) const;
+  int last_row_in_use(const ScreenImage& screen) const;
 
   ColourMode mode_;
   CursorShapes shapes_;

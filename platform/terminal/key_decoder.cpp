@@ -212,6 +212,9 @@ void KeyDecoder::step(uint8_t byte) {
     case State::kSs3:
       sequence(byte);
       break;
+    case State::kMouse:
+      mouse(byte);
+      break;
     case State::kUtf8:
       utf8(byte);
       break;
@@ -289,6 +292,11 @@ void KeyDecoder::sequence(uint8_t byte) {
     finish_csi('$');
   } else if (IsIntermediateByte(byte) && state != State::kLinuxFunction) {
     unusable_ = true;
+  } else if (state == State::kCsi && byte == 'M' && parameters_.empty() && !unusable_) {
+    // A mouse report in the X10 form: three bytes follow, which are no keys.
+    state_ = State::kMouse;
+    mouse_fields_left_ = 3;
+    mouse_lead_byte_ = false;
   } else if (IsFinalByte(byte)) {
     state_ = State::kGround;
     if (state == State::kCsi) {
@@ -306,11 +314,46 @@ void KeyDecoder::sequence(uint8_t byte) {
   }
 }
 
+// The payload of "ESC [ M": button, column and row, each 32 plus the value.
+// Normally each is one raw byte (NUL past the last column a byte can hold);
+// in the extended UTF-8 form a value above 95 comes as two bytes. We cannot
+// tell the forms apart, so a lead byte C2h-DFh followed by a continuation
+// byte is one field, and any other byte, even one above 7Fh, a field of its
+// own. A raw report whose column is 162-191 and row above 95 thus takes one
+// byte too many; never an ESC, which ends a report. The reports with decimal
+// parameters (with or without '<') are ordinary CSI sequences, swallowed
+// whole in finish_csi.
+void KeyDecoder::mouse(uint8_t byte) {
+  if (mouse_lead_byte_) {
+    mouse_lead_byte_ = false;
+    if ((byte & 0xC0) == 0x80) {
+      if (mouse_fields_left_ == 0) state_ = State::kGround;
+      return;
+    }
+    if (mouse_fields_left_ == 0) {
+      // The last field was a raw byte, and the report had ended.
+      state_ = State::kGround;
+      ground(byte);
+      return;
+    }
+  }
+  if (byte != 0x00 && byte < 0x20) {
+    // No report holds a control byte: it was cut short, and the byte is read afresh.
+    state_ = State::kGround;
+    ground(byte);
+    return;
+  }
+  --mouse_fields_left_;
+  mouse_lead_byte_ = byte >= 0xC2 && byte <= 0xDF;
+  if (mouse_fields_left_ == 0 && !mouse_lead_byte_) state_ = State::kGround;
+}
+
 void KeyDecoder::finish_csi(char final_byte) {
   if (unusable_) return;
   if (!parameters_.empty() && !(parameters_[0] >= '0' && parameters_[0] <= ';')) {
-    return;  // private parameters (<, =, >, ?): reports, never keys
+    return;  // private parameters (<, =, >, ?): reports, never keys, mouse reports included
   }
+  if (final_byte == 'M') return;  // urxvt's mouse report: no key ends in M
   const std::vector<int> numbers = Numbers(parameters_);
   const int first = numbers.empty() ? 1 : numbers[0];
   const Modifiers modifiers = FromParameter(numbers.size() >= 2 ? numbers[1] : 1);
@@ -364,7 +407,10 @@ void KeyDecoder::settle_after_timeout() {
   } else if (state == State::kSs3 && bare) {
     emit(*AltKey('O'));  // xterm sends Alt+O as ESC O
   }
-  // A sequence cut short is swallowed.
+  // A sequence cut short is swallowed, and so is a mouse report (one whose
+  // last field was a raw lead byte is simply complete). A terminal writes a
+  // report at once, so the wait never splits a real one, and what comes after
+  // it is read as keys.
 }
 
 }  // namespace mopkit

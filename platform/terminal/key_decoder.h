@@ -27,13 +27,14 @@ class KeyDecoder {
   std::optional<std::string> next_key();
 
  private:
-  enum class State { kGround, kEscape, kCsi, kLinuxFunction, kSs3, kUtf8 };
+  enum class State { kGround, kEscape, kCsi, kLinuxFunction, kSs3, kMouse, kUtf8 };
 
   void step(uint8_t byte);
   void ground(uint8_t byte);
   void escape(uint8_t byte);
   void sequence(uint8_t byte);
   void utf8(uint8_t byte);
+  void mouse(uint8_t byte);
   void finish_csi(char final_byte);
   void finish_ss3(char final_byte);
   void settle_after_timeout();
@@ -44,6 +45,8 @@ class KeyDecoder {
   State state_ = State::kGround;
   std::string parameters_;
   bool unusable_ = false;  // an intermediate byte or too many parameters: swallowed whole
+  int mouse_fields_left_ = 0;
+  bool mouse_lead_byte_ = false;  // the last field may still take a UTF-8 continuation byte
   char32_t code_point_ = 0;
   int continuation_left_ = 0;
   int utf8_length_ = 0;

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
+#include <string_view>
 
 #include "platform/terminal/bios_clock.h"
 #include "platform/terminal/terminal_restore.h"
@@ -25,6 +26,10 @@ constexpr milliseconds kOneTick{55};
 // is not cut short, but bounded.
 constexpr size_t kKeyboardCapacity = 256;
 constexpr double kTicksPerSecond = kTicksPerDay / 86400.0;
+// Mouse reporting and its encodings, off: another program may have left
+// them on, and the keyboard is all the program reads.
+constexpr std::string_view kMouseOff =
+    "\x1b[?9l\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1005l\x1b[?1006l\x1b[?1015l";
 
 std::chrono::nanoseconds SinceMidnightNow() {
   timespec now{};
@@ -47,6 +52,7 @@ void TerminalHost::attach(Machine& machine) {
                    size_.rows, size_.columns);
   set_size(size_);
   if (TakeTerminal(in_fd_, out_fd_)) {
+    SwitchMode(kMouseOff, "");
     // Autowrap off: a glyph in the terminal's last cell can never scroll it.
     SwitchMode("\x1b[?7l", "\x1b[?7h");
     SwitchMode("", "\x1b[0m\x1b[?25h");
@@ -56,9 +62,6 @@ void TerminalHost::attach(Machine& machine) {
 void TerminalHost::set_size(TerminalSize size) {
   size_ = size;
   if (display_) display_->resize(size.rows, size.columns);
-  // An end that the program did not choose leaves the cursor under its
-  // screen, or on its last row when the terminal has no more.
-  SetAbnormalEndRow(size.rows > kScreenRows ? kScreenRows + 1 : std::max(size.rows, 1));
 }
 
 ScreenImage TerminalHost::screen() const {
@@ -77,14 +80,20 @@ CursorView TerminalHost::cursor() const {
   return {state.row, state.column, state.visible, ShapeFor(state.start_line, state.end_line)};
 }
 
-void TerminalHost::present() {
+void TerminalHost::present(bool last) {
   if (!display_) return;
-  const std::string frame = display_->update(screen(), cursor());
+  const int bottom_before = display_->bottom_row();
+  const std::string frame =
+      last ? display_->final_update(screen(), cursor()) : display_->update(screen(), cursor());
   if (display_->shaped_cursor() && !shape_undo_kept_) {
     SwitchMode("", info_.cursor_shape_reset);
     shape_undo_kept_ = true;
   }
+  if (frame.empty()) return;
+  // Until the whole frame is out, the terminal may show rows of either picture.
+  SetPictureBottom(std::max(bottom_before, display_->bottom_row()), size_.rows);
   WriteToTerminal(frame);
+  SetPictureBottom(display_->bottom_row(), size_.rows);
 }
 
 void TerminalHost::handle_events() {
@@ -120,14 +129,18 @@ void TerminalHost::take_keys() {
 
 void TerminalHost::read_input(milliseconds timeout) {
   pollfd input{in_fd_, POLLIN, 0};
+  const auto start = Clock::now();
   const int ready = poll(&input, 1, static_cast<int>(timeout.count()));
-  if (ready <= 0) return;  // timed out, or a signal to look at
+  if (ready == 0 || (ready < 0 && errno == EINTR)) {
+    // Waited with nothing to read: only this counts toward an ESC's timeout.
+    decoder_.elapse(std::chrono::duration_cast<milliseconds>(Clock::now() - start));
+    take_keys();
+    return;
+  }
+  if (ready < 0) return;
   std::array<char, 256> bytes{};
   const ssize_t count = read(in_fd_, bytes.data(), bytes.size());
   if (count > 0) {
-    const auto now = Clock::now();
-    decoder_.elapse(std::chrono::duration_cast<milliseconds>(now - decoder_time_));
-    decoder_time_ = now;
     decoder_.feed(std::string_view(bytes.data(), static_cast<size_t>(count)));
     take_keys();
   } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
@@ -140,9 +153,6 @@ void TerminalHost::wait(Clock::time_point deadline, bool until_key) {
   while (true) {
     handle_events();
     const auto now = Clock::now();
-    decoder_.elapse(std::chrono::duration_cast<milliseconds>(now - decoder_time_));
-    decoder_time_ = now;
-    take_keys();
     if ((until_key && !keyboard_.empty()) || now >= deadline) return;
     auto timeout = std::chrono::ceil<milliseconds>(deadline - now);
     if (const auto left = decoder_.time_left()) timeout = std::min(timeout, *left);
@@ -195,8 +205,7 @@ void TerminalHost::tone(int /*hertz*/, float ticks) {
 
 void TerminalHost::end_program() {
   handle_events();
-  present();
-  if (display_) WriteToTerminal(display_->park_cursor(cursor()));
+  present(true);
   RestoreTerminal();
   std::exit(0);
 }

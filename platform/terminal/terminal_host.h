@@ -20,7 +20,9 @@ namespace mopkit {
 //
 // Whenever the program waits (a poll with no key waiting, a clock read in
 // the tick it read last, a tone) the host brings the terminal up to date and
-// sleeps in poll(2), reading keys into the keyboard buffer meanwhile.
+// sleeps in poll(2), reading keys into the keyboard buffer meanwhile. An
+// ESC's timeout runs only while it sleeps there with nothing to read, so the
+// time the program spends busy never splits a key's sequence.
 class TerminalHost : public Host {
  public:
   TerminalHost(int in_fd, int out_fd, TerminalInfo info, TerminalSize size);
@@ -37,7 +39,8 @@ class TerminalHost : public Host {
  private:
   using Clock = std::chrono::steady_clock;
 
-  void present();
+  // `last`: the program ends.
+  void present(bool last = false);
   void handle_events();
   // Reads keys until the deadline, or until one is waiting if `until_key`.
   void wait(Clock::time_point deadline, bool until_key);
@@ -55,7 +58,6 @@ class TerminalHost : public Host {
   std::optional<Display> display_;
   bool shape_undo_kept_ = false;
   KeyDecoder decoder_;
-  Clock::time_point decoder_time_ = Clock::now();
   std::deque<std::string> keyboard_;
   std::optional<uint32_t> last_tick_;
   BellGate bell_;

@@ -30,6 +30,7 @@ TerminalInfo QueryTerminal(const char* term, int fd) {
   int status = 0;
   if (term == nullptr || setupterm(term, fd, &status) != 0) return info;  // 0: found
   info.colours = tigetnum("colors");
+  info.places_cursor = !StringCapability("cup").empty();
   if (const std::string set_style = StringCapability("Ss"); !set_style.empty()) {
     info.cursor_shapes = {CursorStyle(set_style, 3), CursorStyle(set_style, 1)};
     info.cursor_shape_reset = CursorStyle(set_style, 0);

@@ -12,10 +12,12 @@ struct TerminalInfo {
   int colours = 8;  // below 8: none to speak of
   CursorShapes cursor_shapes;
   std::string cursor_shape_reset;  // back to the terminal's own; empty without shapes
+  bool places_cursor = true;       // the entry has cursor addressing (cup)
 };
 
 // The entry for `term` (the TERM variable's value). A terminal without an
-// entry is taken to be an ANSI terminal with eight colours.
+// entry is taken to be an ANSI terminal with eight colours, which can place
+// the cursor.
 TerminalInfo QueryTerminal(const char* term, int fd);
 
 struct TerminalSize {

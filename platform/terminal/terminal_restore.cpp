@@ -1,15 +1,19 @@
 #include "platform/terminal/terminal_restore.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <ctime>
 #include <exception>
 #include <stdexcept>
 #include <string>
@@ -21,19 +25,38 @@ namespace {
 
 constexpr std::array kEndingSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 constexpr std::array kFatalSignals = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+// What a restore from a handler may spend waiting on a terminal that does
+// not take its bytes, before it gives them up.
+constexpr int kHandlerBudgetMs = 400;
+constexpr size_t kUndoCapacity = 512;
+// CAN ends an escape sequence in progress without executing it.
+constexpr char kCancel = '\x18';
+// The display scrolls within a region; a frame cut short may leave it set.
+constexpr std::string_view kWholeScrollRegion = "\x1b[r";
 
 // What the signal handlers read: plain data and lock-free atomics only.
 struct SharedState {
   int in_fd = -1;
   int out_fd = -1;
+  // Where output goes: a non-blocking description of our own, or out_fd,
+  // switched to non-blocking for each write only.
+  std::atomic<int> write_fd{-1};
+  std::atomic<bool> own_description{false};
   termios saved{};
   termios raw{};
   std::atomic<bool> taken{false};
-  // The undo sequences, newest first, kept where a handler can send them
-  // without allocating.
-  std::array<char, 512> undo{};
-  std::atomic<size_t> undo_length{0};
-  std::atomic<int> end_row{0};
+  // What every restore sends, kept where a handler can send it without
+  // allocating: the undo sequences, newest first, then the cursor's move
+  // below the picture.
+  std::array<char, kUndoCapacity + 32> end{};
+  std::atomic<size_t> end_length{0};
+  // How much of it a restore has sent; a handler that ends the program
+  // during a restore goes on from there.
+  std::atomic<size_t> end_sent{0};
+  // While a write waits for the terminal: what finishes the escape sequence
+  // or character that the terminal was left inside.
+  std::array<char, 40> tail{};
+  std::atomic<size_t> tail_length{0};
   sigset_t handled{};
 };
 static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<size_t>::is_always_lock_free &&
@@ -46,6 +69,8 @@ std::atomic<bool> resumed{false};
 // Touched only outside the handlers, with the signals held.
 std::vector<std::string> modes_on;
 std::string undo_text;
+int picture_bottom = -1;  // unknown: the restore leaves the cursor alone
+int picture_rows = 0;
 std::terminate_handler previous_terminate = nullptr;
 
 class SignalsHeld {
@@ -55,70 +80,183 @@ class SignalsHeld {
   SignalsHeld(const SignalsHeld&) = delete;
   SignalsHeld& operator=(const SignalsHeld&) = delete;
 
+  // The mask to wait for the terminal with: the ending signals as they were
+  // before, the others still held, so nothing but an end runs meanwhile.
+  sigset_t while_waiting() const {
+    sigset_t mask = previous_;
+    for (const int signal : {SIGTSTP, SIGCONT, SIGWINCH}) {
+      if (sigismember(&shared.handled, signal) == 1) sigaddset(&mask, signal);
+    }
+    return mask;
+  }
+
  private:
   sigset_t previous_{};
 };
 
-// Async-signal-safe. A terminal left non-blocking by another program is
-// waited on rather than given half a frame.
-void WriteAll(int fd, const char* data, size_t length) {
-  while (length > 0) {
-    const ssize_t written = write(fd, data, length);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      if (errno == EAGAIN || errno == EWOULDBLOCK) {
-        pollfd output{fd, POLLOUT, 0};
-        if (poll(&output, 1, -1) >= 0 || errno == EINTR) continue;
-      }
+// Async-signal-safe. One write that never blocks: our own description is
+// non-blocking, and the shared one is switched to non-blocking only for the
+// call, so whoever else holds it never sees it so.
+ssize_t WriteOnce(const char* data, size_t length) {
+  const int fd = shared.write_fd;
+  if (shared.own_description) return write(fd, data, length);
+  const int flags = fcntl(fd, F_GETFL);
+  const bool switched = flags >= 0 && (flags & O_NONBLOCK) == 0;
+  if (switched) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+  const ssize_t written = write(fd, data, length);
+  const int write_errno = errno;
+  if (switched) fcntl(fd, F_SETFL, flags);
+  errno = write_errno;
+  return written;
+}
+
+bool MustWait(ssize_t written) { return written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK); }
+
+// Sends all of `bytes` from the program's own flow, waiting for room with
+// `wait_mask`. `before_wait(sent)` runs before each wait, with the ending
+// signals still held.
+template <typename BeforeWait>
+void Send(std::string_view bytes, const sigset_t& wait_mask, BeforeWait before_wait) {
+  size_t sent = 0;
+  while (sent < bytes.size()) {
+    const ssize_t written = WriteOnce(bytes.data() + sent, bytes.size() - sent);
+    if (written > 0) {
+      sent += static_cast<size_t>(written);
+    } else if (MustWait(written)) {
+      before_wait(sent);
+      pollfd output{shared.write_fd, POLLOUT, 0};
+      if (ppoll(&output, 1, nullptr, &wait_mask) < 0 && errno != EINTR) return;
+    } else if (written == 0 || errno != EINTR) {
       return;  // a terminal that is gone takes nothing more
     }
-    data += written;
-    length -= static_cast<size_t>(written);
   }
 }
 
-// "ESC [ row ; 1 H" without allocating.
-void MoveToRowStart(int fd, int row) {
-  std::array<char, 16> sequence{'\x1b', '['};
-  size_t length = 2;
-  std::array<char, 8> digits{};
-  size_t count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + row % 10);
-    row /= 10;
-  } while (row > 0 && count < digits.size());
-  while (count > 0) sequence[length++] = digits[--count];
-  for (const char c : {';', '1', 'H'}) sequence[length++] = c;
-  WriteAll(fd, sequence.data(), length);
+int MillisecondsUntil(const timespec& deadline) {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  const long long left_ns =
+      (deadline.tv_sec - now.tv_sec) * 1'000'000'000LL + (deadline.tv_nsec - now.tv_nsec);
+  return left_ns <= 0 ? 0 : static_cast<int>((left_ns + 999'999) / 1'000'000);
 }
 
-// The restore itself. `below` puts the cursor under the program's screen
-// first, where an end that the program did not choose leaves it.
-void Restore(bool below) {
+// Async-signal-safe: sends what the terminal takes before `deadline` and
+// gives up the rest; false when it gave up.
+bool SendBefore(const char* data, size_t length, const timespec& deadline) {
+  while (length > 0) {
+    const ssize_t written = WriteOnce(data, length);
+    if (written > 0) {
+      data += written;
+      length -= static_cast<size_t>(written);
+    } else if (MustWait(written)) {
+      const int left = MillisecondsUntil(deadline);
+      if (left == 0) return false;
+      pollfd output{shared.write_fd, POLLOUT, 0};
+      poll(&output, 1, left);
+    } else if (written == 0 || errno != EINTR) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// A description of the output's terminal of our own, so that it can be
+// non-blocking without the shell's becoming so; -1 where the output cannot
+// be opened again (a socket, a terminal that another user owns).
+int OpenAgain(int out_fd) {
+  struct stat given {};
+  if (fstat(out_fd, &given) != 0) return -1;
+  const std::string by_descriptor = "/proc/self/fd/" + std::to_string(out_fd);
+  for (const char* path : {by_descriptor.c_str(), static_cast<const char*>(ttyname(out_fd))}) {
+    if (path == nullptr) continue;
+    const int fd = open(path, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat opened {};
+    if (fstat(fd, &opened) == 0 && opened.st_dev == given.st_dev && opened.st_ino == given.st_ino &&
+        opened.st_rdev == given.st_rdev) {
+      return fd;
+    }
+    close(fd);
+  }
+  return -1;
+}
+
+void OpenOwnOutput() {
+  if (shared.own_description) return;
+  const int fd = OpenAgain(shared.out_fd);
+  if (fd < 0) return;
+  shared.write_fd = fd;
+  shared.own_description = true;
+}
+
+// Async-signal-safe.
+void CloseOwnOutput() {
+  if (!shared.own_description.exchange(false)) return;
+  close(shared.write_fd.exchange(shared.out_fd));
+}
+
+void RebuildEnd() {
+  std::string end = undo_text;
+  if (picture_bottom >= 0) {
+    const int rows = std::max(picture_rows, 1);
+    const int below = picture_bottom + 1;
+    end += "\x1b[" + std::to_string(std::min(below, rows)) + "H";
+    if (below > rows) end += '\n';
+  }
+  end.copy(shared.end.data(), end.size());
+  shared.end_length = end.size();
+}
+
+// Keeps for a handler what finishes a write cut short after `rest`'s start.
+void KeepTail(std::string_view rest) {
+  std::string tail = rest.size() + kWholeScrollRegion.size() <= shared.tail.size()
+                         ? std::string(rest)
+                         : std::string(1, kCancel);
+  tail += kWholeScrollRegion;
+  tail.copy(shared.tail.data(), tail.size());
+  shared.tail_length = tail.size();
+}
+
+// The restore of an end that the program did not choose: what the terminal
+// does not take within the budget is given up. Async-signal-safe.
+void RestoreWithinBudget() {
   sigset_t previous;
   pthread_sigmask(SIG_BLOCK, &shared.handled, &previous);
   if (shared.taken.exchange(false)) {
-    if (const int row = shared.end_row.load(); below && row > 0) MoveToRowStart(shared.out_fd, row);
-    WriteAll(shared.out_fd, shared.undo.data(), shared.undo_length.load());
+    timespec deadline{};
+    clock_gettime(CLOCK_MONOTONIC, &deadline);
+    deadline.tv_sec += kHandlerBudgetMs / 1000;
+    deadline.tv_nsec += (kHandlerBudgetMs % 1000) * 1'000'000L;
+    if (deadline.tv_nsec >= 1'000'000'000L) {
+      deadline.tv_sec += 1;
+      deadline.tv_nsec -= 1'000'000'000L;
+    }
+    // Undo sequences sent inside a cut sequence would be taken for its rest.
+    if (SendBefore(shared.tail.data(), shared.tail_length, deadline)) {
+      const size_t sent = shared.end_sent;
+      SendBefore(shared.end.data() + sent, shared.end_length - sent, deadline);
+    }
+    shared.tail_length = 0;
     tcsetattr(shared.in_fd, TCSANOW, &shared.saved);
+    CloseOwnOutput();
   }
   pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
 void OnEndingSignal(int signal) {
-  Restore(true);
+  RestoreWithinBudget();
   _exit(128 + signal);
 }
 
 void OnFatalSignal(int signal) {
-  Restore(true);
+  RestoreWithinBudget();
   raise(signal);  // the default action, reset on entry
 }
 
 void OnSuspend(int) {
   const int saved_errno = errno;
   const bool was_taken = shared.taken.load();
-  Restore(true);
+  RestoreWithinBudget();
   struct sigaction stop {};
   stop.sa_handler = SIG_DFL;
   struct sigaction ours {};
@@ -138,7 +276,7 @@ void OnContinue(int) { resumed = true; }
 void OnResize(int) { resized = true; }
 
 void OnTerminate() {
-  Restore(true);
+  RestoreWithinBudget();
   if (previous_terminate != nullptr) previous_terminate();
   std::abort();
 }
@@ -151,7 +289,49 @@ void Handle(int signal, void (*handler)(int), int flags) {
   sigaction(signal, &action, nullptr);
 }
 
+// The length of the element at `start`: an escape sequence, a UTF-8
+// character or a single byte; up to the end of `bytes` when it is unfinished.
+size_t ElementLength(std::string_view bytes, size_t start) {
+  const auto at = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  const auto in = [](unsigned char byte, unsigned char low, unsigned char high) {
+    return byte >= low && byte <= high;
+  };
+  const size_t size = bytes.size();
+  const unsigned char first = at(start);
+  size_t i = start + 1;
+  if (first == 0x1B) {
+    if (i == size) return i - start;
+    const unsigned char kind = at(i++);
+    if (kind == '[') {
+      // Parameters and intermediates, then the final byte.
+      while (i < size && in(at(i), 0x20, 0x3F)) ++i;
+      if (i < size && in(at(i), 0x40, 0x7E)) ++i;
+    } else if (kind == ']' || kind == 'P' || kind == '_' || kind == '^' || kind == 'X') {
+      // A string, ended by BEL or by ST (ESC \).
+      while (i < size && at(i) != 0x07 && !(at(i) == 0x1B && i + 1 < size && at(i + 1) == '\\')) {
+        ++i;
+      }
+      i = std::min(size, i + (i < size && at(i) == 0x1B ? 2 : 1));
+    } else if (in(kind, 0x20, 0x2F)) {
+      while (i < size && in(at(i), 0x20, 0x2F)) ++i;
+      if (i < size) ++i;
+    }
+    return i - start;
+  }
+  if (first >= 0xC0) {
+    const size_t length = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : 2;
+    while (i < size && i < start + length && (at(i) & 0xC0) == 0x80) ++i;
+  }
+  return i - start;
+}
+
 }  // namespace
+
+size_t ElementEnd(std::string_view bytes, size_t position, size_t from) {
+  size_t end = from;
+  while (end < position && end < bytes.size()) end += ElementLength(bytes, end);
+  return end;
+}
 
 bool TakeTerminal(int in_fd, int out_fd) {
   SignalsHeld held;
@@ -166,44 +346,76 @@ bool TakeTerminal(int in_fd, int out_fd) {
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   if (tcsetattr(in_fd, TCSANOW, &raw) != 0) return false;
+  CloseOwnOutput();
   shared.in_fd = in_fd;
   shared.out_fd = out_fd;
+  shared.write_fd = out_fd;
+  OpenOwnOutput();
   shared.saved = saved;
   shared.raw = raw;
-  // A terminal taken afresh has no modes of ours switched on yet.
+  // A terminal taken afresh has no modes of ours switched on yet, and no
+  // picture.
   modes_on.clear();
   undo_text.clear();
-  shared.undo_length = 0;
+  picture_bottom = -1;
+  RebuildEnd();
+  shared.end_sent = 0;
+  shared.tail_length = 0;
   shared.taken = true;
   return true;
 }
 
 void SwitchMode(std::string_view on, std::string_view undo) {
-  SignalsHeld held;
-  const std::string undone = std::string(undo) + undo_text;
-  if (undone.size() > shared.undo.size()) throw std::length_error("too many terminal modes");
-  undo_text = undone;
-  undo_text.copy(shared.undo.data(), undo_text.size());
-  shared.undo_length = undo_text.size();
-  modes_on.emplace_back(on);
-  WriteAll(shared.out_fd, on.data(), on.size());
+  {
+    SignalsHeld held;
+    const std::string undone = std::string(undo) + undo_text;
+    if (undone.size() > kUndoCapacity) throw std::length_error("too many terminal modes");
+    undo_text = undone;
+    RebuildEnd();
+    modes_on.emplace_back(on);
+  }
+  WriteToTerminal(on);
 }
 
 void RetakeTerminal() {
-  SignalsHeld held;
-  if (shared.in_fd < 0 || tcsetattr(shared.in_fd, TCSANOW, &shared.raw) != 0) return;
-  for (const std::string& on : modes_on) WriteAll(shared.out_fd, on.data(), on.size());
-  shared.taken = true;
+  {
+    SignalsHeld held;
+    if (shared.in_fd < 0 || tcsetattr(shared.in_fd, TCSANOW, &shared.raw) != 0) return;
+    OpenOwnOutput();
+    shared.end_sent = 0;
+    shared.taken = true;
+  }
+  for (const std::string& on : modes_on) WriteToTerminal(on);
 }
 
-void RestoreTerminal() { Restore(false); }
+void RestoreTerminal() {
+  SignalsHeld held;
+  if (!shared.taken) return;
+  const std::string_view end(shared.end.data(), shared.end_length);
+  Send(end, held.while_waiting(), [](size_t sent) { shared.end_sent = sent; });
+  shared.taken = false;
+  tcsetattr(shared.in_fd, TCSANOW, &shared.saved);
+  CloseOwnOutput();
+}
 
 void WriteToTerminal(std::string_view bytes) {
   SignalsHeld held;
-  WriteAll(shared.out_fd, bytes.data(), bytes.size());
+  size_t element_end = 0;
+  Send(bytes, held.while_waiting(), [&](size_t sent) {
+    if (sent == 0) return;  // nothing of it out yet: nothing to finish
+    if (sent >= element_end) element_end = ElementEnd(bytes, sent, element_end);
+    KeepTail(bytes.substr(sent, element_end - sent));
+  });
+  shared.tail_length = 0;
 }
 
-void SetAbnormalEndRow(int row) { shared.end_row = row; }
+void SetPictureBottom(int last_row, int terminal_rows) {
+  if (last_row == picture_bottom && terminal_rows == picture_rows) return;
+  SignalsHeld held;
+  picture_bottom = last_row;
+  picture_rows = terminal_rows;
+  RebuildEnd();
+}
 
 void InstallTerminalHandlers() {
   static bool installed = false;
@@ -218,7 +430,7 @@ void InstallTerminalHandlers() {
   Handle(SIGTSTP, OnSuspend, SA_RESTART);
   Handle(SIGCONT, OnContinue, SA_RESTART);
   Handle(SIGWINCH, OnResize, SA_RESTART);
-  std::atexit([] { Restore(true); });
+  std::atexit(RestoreWithinBudget);
   previous_terminate = std::set_terminate(OnTerminate);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 namespace mopkit {
@@ -7,6 +8,12 @@ namespace mopkit {
 // The terminal as the process found it, and the one way back to it. There is
 // one terminal per process, as there is one set of signal handlers to
 // restore it.
+//
+// Output goes through a non-blocking file description of the program's own
+// where the terminal can be opened again, so that a terminal that stops
+// reading never holds the program: writes wait for room with the ending
+// signals deliverable, and a restore from a handler gives up what the
+// terminal does not take within a few hundred milliseconds.
 
 // Saves the modes of the terminal on `in_fd` and switches its input to raw:
 // no line editing, echo, signals or flow control, so that Ctrl+C, Ctrl+Z,
@@ -20,16 +27,26 @@ void SwitchMode(std::string_view on, std::string_view undo);
 // After a suspension: raw input again and every mode switched on again.
 void RetakeTerminal();
 
-// Puts the terminal back as it was. Async-signal-safe; does nothing when the
+// Puts the terminal back as it was and the cursor below the picture (see
+// SetPictureBottom). Waits for the terminal to take the undo sequences; an
+// ending signal still ends the program meanwhile. Does nothing when the
 // terminal is already restored, so every end may call it.
 void RestoreTerminal();
 
-// Writes all of `bytes` with the ending signals held back, so a restore from
-// a handler never lands inside an escape sequence.
+// Writes all of `bytes`, waiting for the terminal to take them. The ending
+// signals are held back except while waiting; if one ends the program then,
+// the restore first finishes the escape sequence or character that the
+// terminal was left inside (or cancels a sequence too long to keep), so it
+// never lands in the middle of one, and resets the scroll region.
 void WriteToTerminal(std::string_view bytes);
 
-// The row the cursor goes to when the program ends other than normally.
-void SetAbnormalEndRow(int row);
+// The last terminal row that holds part of the picture (0 for none) on a
+// terminal of `terminal_rows`. Every restore leaves the cursor at column 1
+// of the row below it, so the shell's prompt never lands inside the picture;
+// when that row is past the terminal's last, on the last row after a line
+// feed that scrolls the picture up. Until it is first set, the restore
+// leaves the cursor where it is.
+void SetPictureBottom(int last_row, int terminal_rows);
 
 // Restores the terminal on exit, in std::terminate and on the ending and
 // fatal signals, which then end the program (SIGINT, SIGTERM, SIGHUP and
@@ -42,5 +59,11 @@ void InstallTerminalHandlers();
 // continued after a stop.
 bool TakeResizeEvent();
 bool TakeResumeEvent();
+
+// Where the escape sequence or UTF-8 character that `position` falls inside
+// ends in `bytes`: `position` itself when it lies between two, the end of
+// `bytes` when the one it falls in is unfinished there. `from` is a position
+// known to start one, to scan from.
+size_t ElementEnd(std::string_view bytes, size_t position, size_t from = 0);
 
 }  // namespace mopkit

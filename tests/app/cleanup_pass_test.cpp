@@ -83,54 +83,179 @@ TEST(CleanupPass, NoPacketsOfTheKindShowTheNoticeAndEndTheProgram) {
   EXPECT_EQ(pc.machine.cursor().column, 53);
 }
 
-// Catches the screen at the moment the directory scan makes its first call.
-class ScanWatchHost : public TestHost {
+// Keeps the screen as it stood at the moments the pass shows a message: the
+// scan's first call, each deletion and each alert.
+class ScreenWatchHost : public TestHost {
  public:
+  struct Shot {
+    std::string moment;
+    uint32_t ticks;
+    std::vector<std::string> rows;  // rows[0] is screen row 1
+  };
+
   void attach(Machine& machine) override {
     TestHost::attach(machine);
     machine_ = &machine;
   }
   void interrupt_called(uint8_t vector, const Registers& in) override {
     TestHost::interrupt_called(vector, in);
-    if (vector != 0x21 || HighByte(in.ax) != 0x4E || !rows.empty()) return;
-    ticks_at_scan = ticks();
+    if (vector != 0x21) return;
+    if (HighByte(in.ax) == 0x4E && !scanned_) {
+      scanned_ = true;
+      keep("scan");
+    }
+    if (HighByte(in.ax) == 0x41) keep("delete");
+  }
+  void tone(int hertz, float ticks) override {
+    if (hertz == kAlert.front().hertz) keep("alert");
+    TestHost::tone(hertz, ticks);
+  }
+
+  std::vector<Shot> shots;
+
+ private:
+  void keep(const std::string& moment) {
+    Shot shot{moment, ticks(), {}};
     for (int row = 1; row <= kScreenRows; ++row) {
       std::string text;
       for (int column = 1; column <= 80; ++column) {
         text.push_back(static_cast<char>(machine_->cell_char(row, column)));
       }
-      rows.push_back(text);
+      shot.rows.push_back(text);
     }
+    shots.push_back(std::move(shot));
   }
 
-  std::vector<std::string> rows;
-  uint32_t ticks_at_scan = 0;
-
- private:
   Machine* machine_ = nullptr;
+  bool scanned_ = false;
 };
+
+// The pass run on this thread in a directory with the keys queued; the search
+// directory it used and the screens at its moments.
+struct WatchedPass {
+  WatchedPass(const std::filesystem::path& dir, const std::vector<std::string>& keys) {
+    for (const std::string& key : keys) host.queue_key(key);
+    Machine machine(host, MachineConfig{.working_dir = dir});
+    InstallMachine(&machine);
+    std::string search_spec;
+    try {
+      BuildSearchPath("QWK", search_dir, search_spec);
+      RunCleanupPass("QWK", search_dir, search_spec);
+    } catch (const ProgramEnded&) {
+      ended = true;
+    }
+    InstallMachine(nullptr);
+  }
+
+  ScreenWatchHost host;
+  std::string search_dir;
+  bool ended = false;
+};
+
+// Three screen rows as they should read: a frame from left to right with the
+// message centred as ShowText centres it, and nothing else.
+std::vector<std::string> FramedRows(int left, int right, const std::string& message) {
+  const auto inner = static_cast<size_t>(right - left - 1);
+  const auto at = static_cast<size_t>(left - 1);
+  std::vector<std::string> rows(3, Blank());
+  rows[0].replace(at, inner + 2, "\xC9" + std::string(inner, '\xCD') + "\xBB");
+  rows[1].replace(static_cast<size_t>(39 - message.size() / 2), message.size(), message);
+  rows[1][at] = '\xBA';
+  rows[1][at + inner + 1] = '\xBA';
+  rows[2].replace(at, inner + 2, "\xC8" + std::string(inner, '\xCD') + "\xBC");
+  return rows;
+}
+
+// Rows top to top + 2 of a screen.
+std::vector<std::string> RowsFrom(const std::vector<std::string>& screen, int top) {
+  return {screen.begin() + top - 1, screen.begin() + top + 2};
+}
 
 TEST(CleanupPass, TheSearchingLineStandsASecondBeforeTheScanAndTheNoticeThreeAfter) {
   TempDir dir;
-  ScanWatchHost host;
-  Machine machine(host, MachineConfig{.working_dir = dir.path()});
-  InstallMachine(&machine);
-  const std::string search_dir = DosPathOf(dir.path());
-  const std::string search_spec = search_dir + "\\*.QWK";
-  EXPECT_THROW(RunCleanupPass("QWK", search_dir, search_spec), ProgramEnded);
-  InstallMachine(nullptr);
+  WatchedPass pass(dir.path(), {});
+  ASSERT_TRUE(pass.ended);
 
-  ASSERT_EQ(host.rows.size(), 25u);
-  EXPECT_EQ(host.rows[9].substr(14, 52), "\xC9" + std::string(50, '\xCD') + "\xBB");
-  // The line is wider than the frame and runs over its left side.
-  EXPECT_EQ(host.rows[10], RowWith("Searching for " + search_spec + ".  Please wait...",
-                                   {{15, '\xBA'}, {66, '\xBA'}}));
-  EXPECT_EQ(host.rows[11].substr(14, 52), "\xC8" + std::string(50, '\xCD') + "\xBC");
-  EXPECT_GE(host.ticks_at_scan, 18u);  // one second of the virtual clock
+  ASSERT_FALSE(pass.host.shots.empty());
+  const ScreenWatchHost::Shot& scan = pass.host.shots.front();
+  ASSERT_EQ(scan.moment, "scan");
+  // C:\TMP\MKxxxxxx: a line of 52, wider than the usual frame of 15 to 66.
+  ASSERT_EQ(pass.search_dir.size(), 15u);
+  EXPECT_EQ(RowsFrom(scan.rows, 10),
+            FramedRows(12, 69, "Searching for " + pass.search_dir + "\\*.QWK.  Please wait..."));
+  EXPECT_GE(scan.ticks, 18u);  // one second of the virtual clock
   // The notice: the alert's three ticks, then three seconds.
-  const double notice = SecondsBetween(host.ticks_at_scan, host.ticks());
+  const double notice = SecondsBetween(scan.ticks, pass.host.ticks());
   EXPECT_GE(notice, 3.0);
   EXPECT_LT(notice, 3.4);
+}
+
+TEST(CleanupPass, EachMessageStandsInsideAFrameWideEnoughForIt) {
+  struct Case {
+    const char* name;
+    std::string below_temp;  // below C:\TMP\MKxxxxxx (15 characters)
+    size_t dir_length;
+    int search_left, search_right;
+    std::string search_dir_shown;  // after C:\TMP\MKxxxxxx
+    int delete_left, delete_right;
+    std::string delete_dir_shown, cant_find_dir_shown;
+  };
+  const Case cases[] = {
+      {"20 characters: whole, wider frames", "dddd", 20, 10, 71, "\\DDDD", 15, 66, "\\DDDD",
+       "\\DDDD"},
+      {"40 characters: the search line shortened", "aaaaaaaa/bbbbbbbb/cccccc", 40, 2, 79,
+       "\\...\\BBBBBBBB\\CCCCCC", 5, 76, "\\AAAAAAAA\\BBBBBBBB\\CCCCCC",
+       "\\AAAAAAAA\\BBBBBBBB\\CCCCCC"},
+      {"63 characters: all shortened, the screen's width",
+       "aaaaaaaa/bbbbbbbb/cccccccc/dddddddd/eeeeeeee/ff", 63, 4, 77, "\\...\\EEEEEEEE\\FF", 1, 80,
+       "\\AAAAAAAA\\...\\DDDDDDDD\\EEEEEEEE\\FF", "\\AAAAAAAA\\...\\DDDDDDDD\\EEEEEEEE\\FF"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const auto deep = dir.add_dirs(c.below_temp);
+    std::ofstream(deep / "a.qwk") << "mail";
+    std::filesystem::permissions(deep / "a.qwk", std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::remove);
+    std::ofstream(deep / "b.qwk") << "mail";
+    // A is read-only and cannot be deleted, B can: a refusal, then a deletion.
+    WatchedPass pass(deep, {kSpace, kDown, kSpace, kEnter});
+    ASSERT_EQ(pass.search_dir.size(), c.dir_length);
+    EXPECT_FALSE(std::filesystem::exists(deep / "b.qwk"));
+    const std::string temp = pass.search_dir.substr(0, 15);
+
+    const std::vector<ScreenWatchHost::Shot>& shots = pass.host.shots;
+    ASSERT_EQ(shots.size(), 4u);
+    struct Expected {
+      std::string moment;
+      int top, left, right;
+      std::string message;
+    };
+    const Expected expected[] = {
+        {"scan", 10, c.search_left, c.search_right,
+         "Searching for " + temp + c.search_dir_shown + "\\*.QWK.  Please wait..."},
+        {"delete", 11, c.delete_left, c.delete_right,
+         "Deleting:  " + temp + c.delete_dir_shown + "\\A.QWK       "},
+        {"alert", 11, c.delete_left, c.delete_right,
+         "CAN'T FIND:  " + temp + c.cant_find_dir_shown + "\\A.QWK       "},
+        // After the longer line above: nothing of it may stay.
+        {"delete", 11, c.delete_left, c.delete_right,
+         "Deleting:  " + temp + c.delete_dir_shown + "\\B.QWK       "},
+    };
+    for (size_t index = 0; index < std::size(expected); ++index) {
+      const Expected& want = expected[index];
+      SCOPED_TRACE(want.message);
+      EXPECT_EQ(shots[index].moment, want.moment);
+      EXPECT_LE(want.message.size(), 76u);
+      EXPECT_EQ(RowsFrom(shots[index].rows, want.top),
+                FramedRows(want.left, want.right, want.message));
+      for (int row = 2; row <= kScreenRows; ++row) {
+        if (row < want.top || row > want.top + 2) {
+          EXPECT_EQ(shots[index].rows[static_cast<size_t>(row - 1)], Blank()) << row;
+        }
+      }
+    }
+  }
 }
 
 TEST(CleanupPass, DeletesOnlyTheTaggedPacket) {
@@ -261,12 +386,12 @@ TEST(CleanupPass, ALongDirectoryIsShortenedOnScreenOnly) {
 
   ASSERT_EQ(pass.search_dir.size(), 60u);
   EXPECT_FALSE(std::filesystem::exists(deep / "deep.qwk"));
-  const std::string shown = pc.row_text(12);
-  EXPECT_EQ(shown.substr(0, 18), "Deleting:  C:\\TMP\\");
-  EXPECT_NE(shown.find("\\...\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\DEEP.QWK    "), std::string::npos)
-      << shown;
-  EXPECT_TRUE(pc.row_text(13).starts_with(std::string(15, ' ') + "\xC8"))
-      << "the line runs over into the next row";
+  // Sized for the longer line of a refusal as well: 72 characters.
+  const std::string shown = "Deleting:  " + pass.search_dir.substr(0, 15) +
+                            "\\...\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\DEEP.QWK    ";
+  for (int row = 11; row <= 13; ++row) {
+    EXPECT_EQ(pc.row_text(row), FramedRows(2, 79, shown)[static_cast<size_t>(row - 11)]) << row;
+  }
 }
 
 TEST(PathMessage, ShortensOnlyWhatWouldNotFitInTheMiddleOfTheDirectory) {
@@ -278,10 +403,10 @@ TEST(PathMessage, ShortensOnlyWhatWouldNotFitInTheMiddleOfTheDirectory) {
   const Case cases[] = {
       {"short", "Deleting:  ", "C:\\MAIL", "FOO.QWK     ", "", "Deleting:  C:\\MAIL\\FOO.QWK     "},
       {"root", "Deleting:  ", "C:\\", "FOO.QWK     ", "", "Deleting:  C:\\FOO.QWK     "},
-      {"exactly 79 stays whole", "Deleting:  ", five + "\\BBBBBBB", "FOO.QWK     ", "",
-       "Deleting:  " + five + "\\BBBBBBB\\FOO.QWK     "},
-      {"80 loses the middle", "Deleting:  ", five + "\\BBBBBBBB", "FOO.QWK     ", "",
-       "Deleting:  C:\\AAAAAAAA\\AAAAAAAA\\...\\AAAAAAAA\\AAAAAAAA\\BBBBBBBB\\FOO.QWK     "},
+      {"exactly 76 stays whole", "Deleting:  ", five + "\\BBBB", "FOO.QWK     ", "",
+       "Deleting:  " + five + "\\BBBB\\FOO.QWK     "},
+      {"77 loses the middle", "Deleting:  ", five + "\\BBBBB", "FOO.QWK     ", "",
+       "Deleting:  C:\\AAAAAAAA\\AAAAAAAA\\...\\AAAAAAAA\\AAAAAAAA\\BBBBB\\FOO.QWK     "},
       {"searching", "Searching for ",
        "C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\FFFFFFFF\\GG", "*.QWK",
        ".  Please wait...",
@@ -291,7 +416,7 @@ TEST(PathMessage, ShortensOnlyWhatWouldNotFitInTheMiddleOfTheDirectory) {
     SCOPED_TRACE(c.name);
     const std::string line = PathMessage(c.prefix, c.dir, c.file, c.suffix);
     EXPECT_EQ(line, c.line);
-    EXPECT_LE(line.size(), 79u);
+    EXPECT_LE(line.size(), 76u);
   }
 }
 

@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "tests/app/temp_dir.h"
 
 namespace mopkit {
 namespace {
@@ -32,7 +38,9 @@ TEST(LauncherOptions, TakesItsOwnOptionsAndPassesEveryOtherWordToTheTail) {
       {"mono before the kind", {"--mono", "QWK"}, true, false, false, {}, " QWK"},
       {"mono after the kind", {"REP", "--mono"}, true, false, false, {}, " REP"},
       {"help", {"--help"}, false, true, false, {}, ""},
+      {"-h for help", {"-h"}, false, true, false, {}, ""},
       {"version", {"--version"}, false, false, true, {}, ""},
+      {"-V for the version", {"-V"}, false, false, true, {}, ""},
       {"printer as two words",
        {"--lpt1", "out.txt", "QWK"},
        false,
@@ -42,20 +50,21 @@ TEST(LauncherOptions, TakesItsOwnOptionsAndPassesEveryOtherWordToTheTail) {
        " QWK"},
       {"printer with an equals sign", {"--lpt1=/tmp/p.txt"}, false, false, false, "/tmp/p.txt", ""},
       {"printer named like an option", {"--lpt1", "--mono"}, false, false, false, "--mono", ""},
-      {"unknown option is the program's",
-       {"--colour", "QWK"},
+      {"DOS switches are the program's",
+       {"/X", "qwk", "/?"},
        false,
        false,
        false,
        {},
-       " --colour QWK"},
+       " /X qwk /?"},
       {"double dash ends the options",
-       {"--", "--mono", "--help"},
+       {"--", "--mono", "--help", "-x", "-"},
        false,
        false,
        false,
        {},
-       " --mono --help"},
+       " --mono --help -x -"},
+      {"only the first double dash ends them", {"--", "--"}, false, false, false, {}, " --"},
       {"a word that is empty", {"", "QWK"}, false, false, false, {}, "  QWK"},
   };
   for (const Case& c : cases) {
@@ -67,6 +76,29 @@ TEST(LauncherOptions, TakesItsOwnOptionsAndPassesEveryOtherWordToTheTail) {
     EXPECT_EQ(options.lpt1, c.lpt1);
     EXPECT_EQ(options.command_tail, c.tail);
     EXPECT_EQ(options.error, "");
+  }
+}
+
+TEST(LauncherOptions, AnUnknownOptionIsRefusedByName) {
+  struct Case {
+    const char* name;
+    std::vector<std::string_view> words;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"a long option", {"--bogus"}, "unknown option '--bogus'"},
+      {"before the kind", {"--frobnicate", "qwk"}, "unknown option '--frobnicate'"},
+      {"after the kind", {"QWK", "--colour"}, "unknown option '--colour'"},
+      {"a short option", {"-x", "QWK"}, "unknown option '-x'"},
+      {"short options run together", {"-hV"}, "unknown option '-hV'"},
+      {"a known option with a value", {"--mono=yes"}, "unknown option '--mono=yes'"},
+      {"a lone dash", {"-"}, "unknown option '-'"},
+      {"the first of two", {"--one", "--two"}, "unknown option '--one'"},
+      {"even with help", {"--help", "--bogus"}, "unknown option '--bogus'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ParseLauncherOptions(c.words).error, c.error);
   }
 }
 
@@ -94,10 +126,69 @@ TEST(LauncherOptions, TailIsInCodePage437) {
 
 TEST(LauncherOptions, UsageNamesEveryOption) {
   const std::string usage = LauncherUsage();
-  for (const char* option : {"--mono", "--lpt1 FILE", "--help", "--version", "QWK|REP"}) {
+  for (const char* option :
+       {"--mono", "--lpt1 FILE", "-h", "--help", "-V", "--version", "--", "QWK|REP"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
   EXPECT_TRUE(usage.ends_with('\n'));
+}
+
+TEST(LauncherOptions, APrinterFileIsOpenedForAppendingOrRefused) {
+  TempDir dir;
+  const std::filesystem::path kept = dir.path() / "kept.txt";
+  std::ofstream(kept) << "printed before\n";
+  const std::filesystem::path made = dir.path() / "made.txt";
+  EXPECT_EQ(OpenPrinterFile(kept), "");
+  EXPECT_EQ(OpenPrinterFile(made), "");
+  EXPECT_TRUE(std::filesystem::exists(made)) << "created, as the printer would";
+  std::ifstream reread(kept);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(reread), {}), "printed before\n");
+
+  struct Case {
+    const char* name;
+    std::filesystem::path file;
+  };
+  const Case refused[] = {
+      {"in a directory that does not exist", dir.path() / "no" / "such" / "file"},
+      {"a directory", dir.path()},
+  };
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.name);
+    const std::string error = OpenPrinterFile(c.file);
+    EXPECT_TRUE(error.starts_with("cannot print to " + c.file.string() + ": ")) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "no"));
+}
+
+// Runs the body with the working directory moved, and moves it back.
+class InDirectory {
+ public:
+  explicit InDirectory(const std::filesystem::path& dir)
+      : before_(std::filesystem::current_path()) {
+    std::filesystem::current_path(dir);
+  }
+  ~InDirectory() { std::filesystem::current_path(before_); }
+  InDirectory(const InDirectory&) = delete;
+  InDirectory& operator=(const InDirectory&) = delete;
+
+ private:
+  std::filesystem::path before_;
+};
+
+TEST(LauncherOptions, AStartDirectoryThatWasRemovedIsRefused) {
+  TempDir dir;
+  const std::filesystem::path here = dir.add_dirs("here");
+  const std::filesystem::path gone = dir.add_dirs("gone");
+  std::filesystem::path start;
+  {
+    InDirectory in(here);
+    EXPECT_EQ(StartDirectory(start), "");
+    EXPECT_EQ(start, std::filesystem::canonical(here));
+  }
+  InDirectory in(gone);
+  std::filesystem::remove(gone);
+  EXPECT_EQ(StartDirectory(start), "the current directory no longer exists");
 }
 
 }  // namespace

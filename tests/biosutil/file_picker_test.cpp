@@ -2,13 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/machine.h"
 #include "platform/test_host.h"
+#include "tests/platform/dos/scratch_dir.h"
 
 namespace mopkit {
 namespace {
+
+using test_support::ScratchDir;
 
 const std::string kEnter = "\r";
 const std::string kSpace = " ";
@@ -28,7 +34,8 @@ FileTable TableOf(const std::vector<FileTableRow>& rows, size_t table_rows = 256
 // The picker with the cleanup pass's frame on the program's thread; the
 // results outlive the machine, which stops the thread when it goes.
 struct PickerRun {
-  PickerRun(FileTable files, int16_t list_layout) : table(std::move(files)), layout(list_layout) {}
+  PickerRun(FileTable files, int16_t list_layout, MachineConfig config = {})
+      : table(std::move(files)), layout(list_layout), pc(std::move(config)) {}
 
   bool run(const std::vector<std::string>& keys) {
     for (const std::string& key : keys) pc.host.queue_key(key);
@@ -86,7 +93,6 @@ TEST(PickFiles, SizeFieldShowsSevenDigitsOrTheKindOfEntry) {
   const Case cases[] = {
       {"a zero-byte file", Entry("EMPTY.QWK", " 0"), "      0"},
       {"seven digits fill the field", Entry("FULL.QWK", " 1234567"), "1234567"},
-      {"eight digits lose the first", Entry("HUGE.QWK", " 12345678"), "2345678"},
       {"a directory", Entry("SUB", " 0", "____D_"), "  <DIR>"},
       {"a volume label", Entry("LABEL", " 0", "___V__"), "  <VOL>"},
       {"a volume label that is a directory", Entry("BOTH", " 0", "___VD_"), "  <VOL>"},
@@ -98,6 +104,76 @@ TEST(PickFiles, SizeFieldShowsSevenDigitsOrTheKindOfEntry) {
   for (size_t index = 0; index < std::size(cases); ++index) {
     SCOPED_TRACE(cases[index].name);
     EXPECT_EQ(picker.pc.row_text(9 + static_cast<int>(index), 31, 37), cases[index].field);
+  }
+}
+
+// The size fields of a layout-1 list of the rows, all of them on the screen.
+std::vector<std::string> SizeFieldsOf(const std::vector<FileTableRow>& rows) {
+  PickerRun picker(TableOf(rows), 1);
+  picker.visible = static_cast<int16_t>(rows.size());
+  EXPECT_TRUE(picker.run({kEnter}));
+  std::vector<std::string> fields;
+  for (size_t index = 0; index < rows.size(); ++index) {
+    fields.push_back(picker.pc.row_text(9 + static_cast<int>(index), 31, 37));
+  }
+  return fields;
+}
+
+TEST(PickFiles, SizesPastSevenDigitsShowInUnitsRoundedUp) {
+  struct Case {
+    const char* name;
+    std::string size;
+    std::string field;
+  };
+  const Case cases[] = {
+      {"the largest size in bytes", " 9999999", "9999999"},
+      {"the smallest size in K", " 10000000", "  9766K"},
+      {"eight digits", " 12345678", " 12057K"},
+      {"one byte over a whole K", " 10241025", " 10002K"},
+      {"the largest size in K", " 1023998976", "999999K"},
+      {"the smallest size in M", " 1023998977", "   977M"},
+      {"the largest size below the cap", " 2147483646", "  2048M"},
+      {"the kernel's cap", " 2147483647", " >2047M"},
+      {"more than any counter holds", " 99999999999999999999999", " >2047M"},
+      {"leading blanks", "     123", "    123"},
+      {"not a number", " 12a", "      ?"},
+      {"a sign", " -5", "      ?"},
+      {"an empty cell", "", "      ?"},
+      {"blanks only", "   ", "      ?"},
+  };
+  std::vector<FileTableRow> rows;
+  for (const Case& c : cases) rows.push_back(Entry("P.QWK", c.size));
+  const std::vector<std::string> fields = SizeFieldsOf(rows);
+  ASSERT_EQ(fields.size(), std::size(cases));
+  for (size_t index = 0; index < std::size(cases); ++index) {
+    EXPECT_EQ(fields[index], cases[index].field) << cases[index].name;
+  }
+}
+
+// Files past what DOS can hold reach the list through the scan as its cap.
+TEST(PickFiles, FilesPastTheKernelsCapShowAsMoreThanIt) {
+  struct Case {
+    const char* name;
+    uintmax_t bytes;
+  };
+  const Case cases[] = {
+      {"A.QWK", (uintmax_t{1} << 31) - 1},
+      {"B.QWK", (uintmax_t{1} << 32) - 1},
+      {"C.QWK", uintmax_t{5} << 30},
+  };
+  ScratchDir scratch;
+  for (const Case& c : cases) {
+    std::filesystem::resize_file(scratch.file(c.name), c.bytes);  // sparse: costs no disk
+  }
+  PickerRun picker(FileTable(256), 1, {.working_dir = scratch.path()});
+  std::string spec = "*.QWK";
+  int16_t count = 0;
+  ScanDirectory(spec, picker.table, "AN", count);
+  ASSERT_EQ(count, static_cast<int16_t>(std::size(cases)));
+  ASSERT_TRUE(picker.run({kEnter}));
+  for (size_t index = 0; index < std::size(cases); ++index) {
+    EXPECT_EQ(picker.pc.row_text(9 + static_cast<int>(index), 31, 37), " >2047M")
+        << cases[index].bytes;
   }
 }
 

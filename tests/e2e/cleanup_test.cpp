@@ -2,6 +2,7 @@
 // deleting real files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -89,9 +90,11 @@ TEST(PacketKind, FromTheCommandLineInAnyCaseWithBlanks) {
     const std::string searching = SearchingLine(dir, c.kind);
     const Reached reached = WaitForScreen(session, 11, CentredColumn(searching), searching);
     ASSERT_EQ(reached, Reached::kScreen) << screen.dump();
-    // The line is wider than the frame's inside and runs over its sides.
-    EXPECT_TRUE(ShowsText(screen, 10, 15, "╔" + Repeat("═", 50) + "╗", kGrey, kBlack));
-    EXPECT_TRUE(ShowsText(screen, 12, 15, "╚" + Repeat("═", 50) + "╝", kGrey, kBlack));
+    // The frame grows alike on both sides to hold the line with a blank
+    // column beside it.
+    const int left = std::min(15, CentredColumn(searching) - 2);
+    EXPECT_TRUE(HasDoubleFrame(screen, 10, left, 12, 81 - left)) << screen.dump();
+    EXPECT_TRUE(IsBlank(screen, 11, left + 1, CentredColumn(searching) - 1, kBlack));
 
     // One packet of the kind: a one-row list with the inverse bullet.
     ASSERT_TRUE(session.wait_for_text(kListTop, 18, kListTitle)) << screen.dump();
@@ -170,7 +173,8 @@ TEST(Cleanup, NothingFoundLeavesTheNoticeOnTheScreen) {
   EXPECT_TRUE(ShowsText(screen, 9, 65, "╗", kGrey, kBlack));
   EXPECT_TRUE(ShowsText(screen, 10, 28, notice, kBrightWhite, kBlack));
   EXPECT_TRUE(ShowsText(screen, 11, 15, "╚" + Repeat("═", 49) + "╝", kGrey, kBlack));
-  EXPECT_EQ(screen.cursor(), (CursorPosition{10, 53}));
+  // The shell's prompt comes on the row below the notice's frame.
+  EXPECT_EQ(screen.cursor(), (CursorPosition{12, 1}));
   EXPECT_GE(screen.bells(), 1);
   EXPECT_TRUE(LeftTerminalAsFound(session));
   EXPECT_TRUE(WroteNoStrayControl(session));

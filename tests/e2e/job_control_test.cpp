@@ -40,7 +40,7 @@ TEST(JobControl, CtrlZSuspendsWithTheTerminalRestoredAndFgRepaints) {
 
   session.send("\x1a");
   ASSERT_TRUE(session.wait_until([&] {
-    for (int row = 26; row <= kRows; ++row) {
+    for (int row = 15; row <= kRows; ++row) {  // below the banner's frame
       if (screen.row_text(row).find("==stopped==") != std::string::npos) return true;
     }
     return false;

@@ -1,10 +1,13 @@
 // The launcher's options, its refusals and the ends by signal, on the real
 // binary in a pseudo-terminal.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -38,6 +41,8 @@ TEST(Launcher, HelpAndVersionPrintAndEndWithoutDrawing) {
       {"help into a pipe", "--help", Stream::kPipe},
       {"version on the terminal", "--version", Stream::kTerminal},
       {"version into a pipe", "--version", Stream::kPipe},
+      {"-h for help", "-h", Stream::kTerminal},
+      {"-V for the version", "-V", Stream::kPipe},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -52,7 +57,7 @@ TEST(Launcher, HelpAndVersionPrintAndEndWithoutDrawing) {
     EXPECT_EQ(status->code, 0);
     const std::string printed = WithoutCarriageReturns(
         c.output == Stream::kPipe ? session.piped_output() : session.output());
-    if (std::string_view(c.option) == "--version") {
+    if (std::string_view(c.option) == "--version" || std::string_view(c.option) == "-V") {
       EXPECT_EQ(printed, "MOPKIT 1.0\n");
     } else {
       EXPECT_NE(Lowered(printed).find("mopkit"), std::string::npos) << printed;
@@ -77,7 +82,7 @@ TEST(Launcher, RefusesWithoutATerminalOrOnASmallOne) {
       {"output not a terminal", Stream::kTerminal, Stream::kPipe, 25, 80},
       {"60 by 20", Stream::kTerminal, Stream::kTerminal, 20, 60},
       {"one column short", Stream::kTerminal, Stream::kTerminal, 25, 79},
-      {"one row short", Stream::kTerminal, Stream::kTerminal, 24, 80},
+      {"one row short of 80 by 24", Stream::kTerminal, Stream::kTerminal, 23, 80},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -103,6 +108,64 @@ TEST(Launcher, RefusesWithoutATerminalOrOnASmallOne) {
     EXPECT_TRUE(SameTerminalModes(session.modes_at_start(), session.modes_now()));
     EXPECT_TRUE(dir.holds("KEEP.QWK"));
   }
+}
+
+// One line on stderr and status 2, with nothing drawn and the terminal as it was.
+void ExpectRefusedBeforeDrawing(PtySession& session) {
+  const auto status = session.wait_for_exit();
+  ASSERT_TRUE(status) << "still running:\n" << session.screen().dump();
+  EXPECT_EQ(status->shell_status(), 2);
+  const std::string& errors = session.piped_errors();
+  EXPECT_TRUE(errors.starts_with("mopkit: ")) << errors;
+  EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+  EXPECT_TRUE(errors.ends_with('\n')) << errors;
+  EXPECT_EQ(session.output(), "") << "wrote to the terminal";
+  EXPECT_TRUE(SameTerminalModes(session.modes_at_start(), session.modes_now()));
+}
+
+TEST(Launcher, RefusesBadCommandLinesAndUnusableSettingsBeforeDrawing) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    const char* term;
+    const char* mentioned;  // in the message
+  };
+  const Case cases[] = {
+      {"unknown option", {"--bogus"}, "xterm-256color", "--bogus"},
+      {"unknown option before a kind", {"--frobnicate", "qwk"}, "xterm-256color", "--frobnicate"},
+      {"unknown short option", {"-x", "QWK"}, "xterm-256color", "-x"},
+      {"printer file in a directory that does not exist",
+       {"--lpt1", "/no/such/dir/file", "QWK"},
+       "xterm-256color",
+       "/no/such/dir/file"},
+      {"terminal that cannot place the cursor", {"QWK"}, "dumb", "dumb"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PacketDir dir;
+    dir.add({.name = "KEEP.QWK"});
+    Launch launch = LaunchIn(dir, c.args);
+    launch.term = c.term;
+    launch.errors = Stream::kPipe;
+    PtySession session(launch);
+    ExpectRefusedBeforeDrawing(session);
+    EXPECT_NE(session.piped_errors().find(c.mentioned), std::string::npos)
+        << session.piped_errors();
+    EXPECT_TRUE(dir.holds("KEEP.QWK"));
+  }
+}
+
+TEST(Launcher, RefusesAWorkingDirectoryThatWasRemoved) {
+  PacketDir dir;
+  const std::filesystem::path gone = dir.path() / "GONE";
+  std::filesystem::create_directory(gone);
+  Launch launch;
+  launch.program = "/bin/sh";
+  launch.args = {"-c", "cd \"$1\" && rmdir \"$1\" && exec \"$2\" QWK", "sh", gone.string(),
+                 MopkitBinary().string()};
+  launch.errors = Stream::kPipe;
+  PtySession session(launch);
+  ExpectRefusedBeforeDrawing(session);
 }
 
 TEST(Launcher, MonochromeByOptionEnvironmentOrTerminal) {
@@ -180,6 +243,33 @@ INSTANTIATE_TEST_SUITE_P(Signals, EndBySignal,
                          [](const testing::TestParamInfo<SignalCase>& info) {
                            return std::string(info.param.name);
                          });
+
+TEST(EndBySignalWhileTheTerminalDoesNotRead, SigtermEndsAtOnceAndRestoresTheModes) {
+  PacketDir dir;
+  dir.add({.name = "KEEP.QWK"});
+  PtySession session(LaunchIn(dir, {"QWK"}));
+  const TerminalScreen& screen = session.screen();
+  ASSERT_TRUE(WaitForBanner(session)) << screen.dump();
+  ASSERT_EQ(WaitForScreen(session, kListTop, 18, kListTitle), Reached::kScreen) << screen.dump();
+
+  // Every resize makes the program draw the whole screen again; nothing is
+  // read, so its output backs up until its writes cannot go on.
+  for (int i = 0; i < 300; ++i) {
+    session.resize(25, i % 2 == 0 ? 81 : 80);
+    usleep(10'000);
+  }
+  ASSERT_TRUE(session.running());
+  const auto sent = std::chrono::steady_clock::now();
+  session.signal(SIGTERM);
+  const auto status = session.wait_for_exit_unread(std::chrono::seconds(3));
+  const auto took = std::chrono::steady_clock::now() - sent;
+  ASSERT_TRUE(status) << "still running 3 s after SIGTERM";
+  EXPECT_EQ(status->shell_status(), 128 + SIGTERM);
+  EXPECT_TRUE(SameTerminalModes(session.modes_at_start(), session.modes_now()));
+  EXPECT_TRUE(dir.holds("KEEP.QWK"));
+  RecordProperty("milliseconds_to_end",
+                 static_cast<int>(std::chrono::duration_cast<milliseconds>(took).count()));
+}
 
 TEST(TerminalClosed, WhileTheListWaitsEndsAsAHangUpAndDeletesNothing) {
   PacketDir dir;

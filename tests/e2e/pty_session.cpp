@@ -275,6 +275,21 @@ std::optional<ExitStatus> PtySession::wait_for_exit(milliseconds timeout) {
   return status_;
 }
 
+std::optional<ExitStatus> PtySession::wait_for_exit_unread(milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  while (!status_ && Clock::now() < deadline) {
+    reap(false);
+    if (!status_) usleep(2000);
+  }
+  return status_;
+}
+
+size_t PtySession::unread_bytes() const {
+  int count = 0;
+  if (!master_ || ioctl(master_.get(), FIONREAD, &count) != 0) return 0;
+  return static_cast<size_t>(count);
+}
+
 termios PtySession::modes_now() const {
   termios modes{};
   tcgetattr(slave_.get(), &modes);

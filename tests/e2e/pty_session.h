@@ -109,6 +109,11 @@ class PtySession {
   void settle(milliseconds quiet = milliseconds(250), milliseconds limit = kPatience);
   void pump_for(milliseconds duration);
   std::optional<ExitStatus> wait_for_exit(milliseconds timeout = kPatience);
+  // Waits for the end without reading the terminal, as a terminal that has
+  // stopped reading would.
+  std::optional<ExitStatus> wait_for_exit_unread(milliseconds timeout);
+  // What the program wrote that the terminal has not read yet.
+  size_t unread_bytes() const;
 
   bool running() const { return !status_; }
   // Everything the program wrote to the terminal, and to piped streams.

@@ -80,8 +80,13 @@ TEST_P(StartAndEnd, BannerThenFarewellThenABlankScreen) {
   ASSERT_TRUE(status) << "still running:\n" << screen.dump();
   EXPECT_TRUE(status->exited);
   EXPECT_EQ(status->code, 0);
+  // The blank screen is left in the terminal's own colours, so a light
+  // theme shows no black block after the end.
   for (int row = 1; row <= 25; ++row) {
-    EXPECT_TRUE(IsBlank(screen, row, 1, 80, kBlack, kBrightWhite));
+    EXPECT_TRUE(IsBlank(screen, row, 1, 80, kBlack));
+    for (int column = 1; column <= 80; ++column) {
+      ASSERT_TRUE(screen.cell(row, column).default_colours) << "row " << row << " column " << column;
+    }
   }
   EXPECT_EQ(screen.cursor(), (CursorPosition{1, 1}));
   EXPECT_TRUE(LeftTerminalAsFound(session));

@@ -17,6 +17,8 @@ struct Cell {
   int foreground = 7;
   int background = 0;
   bool bold = false;
+  // In the terminal's own colours, whatever its theme makes them.
+  bool default_colours = false;
 };
 
 // 1-based, like the program's own rows and columns.

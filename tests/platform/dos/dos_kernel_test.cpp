@@ -1,9 +1,13 @@
 #include "platform/dos/dos_kernel.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +25,7 @@ using test_support::KernelTest;
 using test_support::MakeReadOnly;
 using test_support::NamesFound;
 using test_support::ScratchDir;
+using test_support::SetLocalTime;
 
 TEST(KernelStart, CurrentDirectoryIsTheWorkingDirectoryInDosNames) {
   ScratchDir scratch;
@@ -166,6 +171,151 @@ TEST_F(KernelTest, DeleteRefusesAFileReplacedSinceTheSearchListedIt) {
   ASSERT_EQ(NamesFound(kernel, "*.QWK", 0), std::vector<std::string>{"MAIL.QWK"});
   EXPECT_EQ(kernel.delete_file("MAIL.QWK"), DosError::None);
   EXPECT_FALSE(scratch.exists("mail.qwk"));
+}
+
+// A packet that a search has listed, with a modification time long past so
+// that whatever writes to it later moves that time, however coarse the host's
+// clock is.
+struct ListedPacket {
+  ListedPacket() {
+    SetLocalTime(scratch.file("mybbs.qwk", "listed"), 2001, 2, 3, 4, 5, 6);
+    EXPECT_EQ(NamesFound(kernel, "*.QWK", 0), std::vector<std::string>{"MYBBS.QWK"});
+    ::lstat(path().c_str(), &listed);
+  }
+  fs::path path() const { return scratch / "mybbs.qwk"; }
+  // From now on the kernel sees the packet's entry through `change`.
+  void see_packet_as(std::function<void(struct stat&)> change) {
+    kernel.set_stat_at([change](int directory, const char* name, struct stat& status, int flags) {
+      const int result = ::fstatat(directory, name, &status, flags);
+      if (result == 0 && std::string_view(name).ends_with("mybbs.qwk")) change(status);
+      return result;
+    });
+  }
+
+  ScratchDir scratch;
+  DosKernel kernel{scratch.path()};
+  struct stat listed {};
+};
+
+TEST(ListedFiles, DeleteRefusesAPacketWrittenOrReplacedSinceTheListing) {
+  struct Case {
+    const char* what;
+    std::function<void(ListedPacket&)> change;
+    DosError error;
+  };
+  for (const Case& c : {
+           Case{"unchanged", [](ListedPacket&) {}, DosError::None},
+           Case{"made read-only and writable again by DOS",
+                [](ListedPacket& p) {
+                  ASSERT_EQ(p.kernel.set_attributes("MYBBS.QWK", 0x21), DosError::None);
+                  ASSERT_EQ(p.kernel.set_attributes("MYBBS.QWK", 0x20), DosError::None);
+                },
+                DosError::None},
+           Case{"rewritten in place, same size",
+                [](ListedPacket& p) { p.scratch.file("mybbs.qwk", "LISTED"); },
+                DosError::AccessDenied},
+           Case{"removed and made again",
+                [](ListedPacket& p) {
+                  fs::remove(p.path());
+                  p.scratch.file("mybbs.qwk", "listed");
+                },
+                DosError::AccessDenied},
+           Case{"replaced by a rename, getting the old inode number back",
+                [](ListedPacket& p) {
+                  fs::rename(p.scratch.file("new.tmp", "listed"), p.path());
+                  p.see_packet_as([old = p.listed](struct stat& status) {
+                    status.st_dev = old.st_dev;
+                    status.st_ino = old.st_ino;
+                  });
+                },
+                DosError::AccessDenied},
+           Case{"alike in all but a change time one nanosecond later",
+                [](ListedPacket& p) {
+                  p.see_packet_as([old = p.listed](struct stat& status) {
+                    status = old;
+                    status.st_ctim.tv_nsec += old.st_ctim.tv_nsec < 999'999'999 ? 1 : -1;
+                  });
+                },
+                DosError::AccessDenied},
+       }) {
+    ListedPacket packet;
+    c.change(packet);
+    EXPECT_EQ(packet.kernel.delete_file("MYBBS.QWK"), c.error) << c.what;
+    EXPECT_EQ(fs::exists(packet.path()), c.error != DosError::None) << c.what;
+  }
+}
+
+// The packet directory exchanged for a link to a directory that holds files
+// of the same names, or moved away and another made in its place, between
+// two deletes.
+TEST(ListedFiles, DeletesStayInTheDirectoryThatWasListed) {
+  struct Case {
+    const char* what;
+    const char* other_now;  // where the never-listed directory is after the swap
+    std::function<int(const ScratchDir&)> swap;
+  };
+  for (const Case& c : {
+           Case{"moved away for another", "mail",
+                [](const ScratchDir& s) {
+                  fs::rename(s / "mail", s / "link");
+                  fs::rename(s / "other", s / "mail");
+                  return 0;
+                }},
+           Case{"exchanged for a link", "other",
+                [](const ScratchDir& s) {
+                  fs::create_directory_symlink(s / "other", s / "link");
+                  return ::renameat2(AT_FDCWD, (s / "mail").c_str(), AT_FDCWD, (s / "link").c_str(),
+                                     RENAME_EXCHANGE);
+                }},
+       }) {
+    ScratchDir scratch;
+    for (const char* dir : {"mail", "other"}) {
+      scratch.dir(dir);
+      for (const char* name : {"a.qwk", "b.qwk"}) {
+        scratch.file(std::string(dir) + "/" + name, dir);
+      }
+    }
+    DosKernel kernel(scratch.path());
+    ASSERT_EQ(kernel.change_directory("MAIL"), DosError::None);
+    ASSERT_EQ(NamesFound(kernel, "*.QWK", 0), (std::vector<std::string>{"A.QWK", "B.QWK"}));
+    EXPECT_EQ(kernel.delete_file("A.QWK"), DosError::None) << c.what;
+    if (c.swap(scratch) != 0) {
+      ASSERT_TRUE(errno == EINVAL || errno == ENOSYS) << c.what << ": " << errno;
+      GTEST_SKIP() << "no exchanging renames on this file system";
+    }
+    EXPECT_EQ(kernel.delete_file("B.QWK"), DosError::None) << c.what;
+    // The listed directory is now at "link": both its files are gone.
+    EXPECT_FALSE(scratch.exists("link/a.qwk")) << c.what;
+    EXPECT_FALSE(scratch.exists("link/b.qwk")) << c.what;
+    for (const char* name : {"a.qwk", "b.qwk"}) {
+      EXPECT_EQ(Contents(scratch / c.other_now / name), "other") << c.what << ": " << name;
+    }
+  }
+}
+
+size_t OpenDescriptors() {
+  return static_cast<size_t>(std::distance(fs::directory_iterator("/proc/self/fd"), {}));
+}
+
+TEST_F(KernelTest, ManyListedDirectoriesHoldFewDescriptorsAndStillGuardTheirFiles) {
+  scratch.dir("mail");
+  SetLocalTime(scratch.file("mail/changed.qwk", "listed"), 2001, 2, 3, 4, 5, 6);
+  scratch.file("mail/kept.qwk");
+  const size_t before = OpenDescriptors();
+  ASSERT_EQ(NamesFound(kernel, "MAIL\\*.QWK", 0).size(), 2u);
+  for (size_t i = 0; i < 2 * kMaxHeldDirectories; ++i) {
+    const std::string dir = "dir" + std::to_string(i);
+    scratch.dir(dir);
+    scratch.file(dir + "/file.txt");
+    ASSERT_EQ(NamesFound(kernel, dir + "\\*.*", 0).size(), 1u) << dir;
+  }
+  EXPECT_LE(OpenDescriptors(), before + kMaxHeldDirectories);
+  // The mail directory was let go long ago; its files are still checked.
+  scratch.file("mail/changed.qwk", "LISTED");
+  EXPECT_EQ(kernel.delete_file("MAIL\\CHANGED.QWK"), DosError::AccessDenied);
+  EXPECT_EQ(kernel.delete_file("MAIL\\KEPT.QWK"), DosError::None);
+  EXPECT_TRUE(scratch.exists("mail/changed.qwk"));
+  EXPECT_FALSE(scratch.exists("mail/kept.qwk"));
 }
 
 TEST_F(KernelTest, MakeChangeAndRemoveDirectories) {

@@ -50,7 +50,7 @@ TEST(ShortNames, AliasesKeepWhatTheyCanOfTheHostName) {
            Case{"longfilename.txt", 12, "LONGF~12.TXT"},
            Case{"archive.tar.gz", 1, "ARCHIV~1.GZ"},
            Case{".bashrc", 1, "BASHRC~1"},
-           Case{"two words.html", 3, "TWOWOR~3.HTM"},
+           Case{"two words.html", 3, "TWOWOR~3.HT~"},
            Case{"back\\slash", 1, "BACK_S~1"},
            Case{"caf\xC3\xA9.txt", 1, "CAF_~1.TXT"},
            Case{"\xE6\x97\xA5\xE6\x9C\xAC", 2, "_~2"},
@@ -58,6 +58,40 @@ TEST(ShortNames, AliasesKeepWhatTheyCanOfTheHostName) {
            Case{"Mail.Qwk", 1, "MAIL~1.QWK"},
        }) {
     EXPECT_EQ(MakeAlias(c.host, c.number), c.alias) << c.host;
+  }
+}
+
+TEST(ShortNames, AnExtensionIsKeptOnlyWhereDosShowsItExactly) {
+  struct Case {
+    const char* host;
+    const char* dos;
+  };
+  for (const Case& c : {
+           Case{"reply.rep", "REPLY.REP"},
+           Case{"quarterly.report", "QUARTE~1.RE~"},
+           Case{"notes.repo", "NOTES~1.RE~"},
+           Case{"archive.qwkz", "ARCHIV~1.QW~"},
+           Case{"x.qwk2", "X~1.QW~"},
+           Case{"a.qwk.bak", "AQWK~1.BAK"},
+           Case{"longname123.qwk", "LONGNA~1.QWK"},
+           Case{"Mixed.Qwk", "MIXED.QWK"},
+           Case{"foo.qwk ", "FOO~1.QWK"},
+           Case{"foo.qwk   ", "FOO~1.QWK"},
+           Case{"a.q k", "A~1.QK~"},
+           Case{"a.q+k", "A~1.Q_~"},
+           Case{"caf.\xC3\xA9", "CAF~1._~"},
+           Case{".qwk", "QWK~1"},
+           Case{"trailing.", "TRAILI~1"},
+           Case{"blank. ", "BLANK~1"},
+       }) {
+    DirectoryNames names;
+    const std::string dos = names.name(std::vector<std::string>{c.host}).front()->dos;
+    EXPECT_EQ(dos, c.dos) << '"' << c.host << '"';
+    EXPECT_TRUE(IsValidShortName(dos)) << dos;
+    // Entries are named lazily by extension: it must be the one the name gets.
+    const auto dot = dos.find('.');
+    EXPECT_EQ(DosExtensionOf(c.host), dot == std::string::npos ? "" : dos.substr(dot + 1))
+        << '"' << c.host << '"';
   }
 }
 
@@ -84,6 +118,12 @@ TEST(DirectoryNames, PlainNamesFirstThenAliasesInHostNameOrder) {
            Case{"an alias steps over a real name that looks like one",
                 {"longfilename.txt", "LONGFI~1.TXT"},
                 {"LONGFI~2.TXT", "LONGFI~1.TXT"}},
+           Case{"a packet beside its upper-case twin",
+                {"mybbs.qwk", "MYBBS.QWK"},
+                {"MYBBS~1.QWK", "MYBBS.QWK"}},
+           Case{"case twins of an extension too long for DOS",
+                {"archive.qwkz", "archive.QWKZ", "archive.qwk"},
+                {"ARCHIV~2.QW~", "ARCHIV~1.QW~", "ARCHIVE.QWK"}},
            Case{"aliases numbered by host name, not listing order",
                 {"longfile-b.txt", "longfile-a.txt"},
                 {"LONGFI~2.TXT", "LONGFI~1.TXT"}},

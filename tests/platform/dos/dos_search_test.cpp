@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/dos/dos_kernel.h"
+#include "platform/dos/dos_names.h"
 #include "tests/platform/dos/kernel_fixture.h"
 #include "tests/platform/dos/scratch_dir.h"
 
@@ -13,6 +15,7 @@ namespace mopkit::dos {
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::Contents;
 using test_support::FindAll;
 using test_support::KernelTest;
 using test_support::MakeReadOnly;
@@ -111,6 +114,69 @@ TEST_F(KernelTest, SearchesAreSnapshotsThatTheirCursorsAloneContinue) {
   EXPECT_EQ(kernel.find_next(copy, found), DosError::NoMoreFiles);
   FindCursor stranger{.search = 9999, .next = 0};
   EXPECT_EQ(kernel.find_next(stranger, found), DosError::NoMoreFiles);
+}
+
+// Host names that end like a packet, or almost, each file holding its own name.
+class PacketKindTest : public KernelTest {
+ protected:
+  void SetUp() override {
+    for (const char* name : kHostNames) scratch.file(name, name);
+  }
+  static constexpr const char* kHostNames[] = {
+      "quarterly.report", "notes.repo", "reply.rep", "archive.qwkz",    "x.qwk2", "a.qwk.bak",
+      "MYBBS.QWK",        "mybbs.qwk",  "foo.qwk ",  "longname123.qwk", ".qwk",   "a.q k"};
+};
+
+TEST_F(PacketKindTest, ASearchForAKindFindsExactlyTheHostNamesOfThatExtension) {
+  struct Case {
+    const char* spec;
+    std::vector<std::string> hosts;
+  };
+  for (const Case& c : {
+           Case{"*.QWK", {"foo.qwk ", "longname123.qwk", "MYBBS.QWK", "mybbs.qwk"}},
+           Case{"*.REP", {"reply.rep"}},
+           Case{"?????.QWK", {"foo.qwk ", "MYBBS.QWK"}},
+           Case{"*.RE?", {"quarterly.report", "notes.repo", "reply.rep"}},
+       }) {
+    std::vector<std::string> found;
+    for (const auto& name : NamesFound(kernel, c.spec, 0x27)) {
+      const auto host = kernel.host_file(name);
+      found.push_back(host ? Contents(*host) : "no file for " + name);
+    }
+    std::sort(found.begin(), found.end());
+    std::vector<std::string> wanted = c.hosts;
+    std::sort(wanted.begin(), wanted.end());
+    EXPECT_EQ(found, wanted) << c.spec;
+  }
+  EXPECT_EQ(NamesFound(kernel, "*.QWK", 0x27),
+            (std::vector<std::string>{"FOO~1.QWK", "LONGNA~1.QWK", "MYBBS.QWK", "MYBBS~1.QWK"}));
+}
+
+TEST_F(PacketKindTest, EveryNameStaysVisibleUnderTheSameNameWhateverWasSearchedFirst) {
+  const auto everything = NamesFound(kernel, "*.*", 0x27);
+  ASSERT_EQ(everything.size(), std::size(kHostNames));
+  EXPECT_TRUE(std::all_of(everything.begin(), everything.end(), IsValidShortName));
+  EXPECT_EQ(std::adjacent_find(everything.begin(), everything.end()), everything.end());
+  // Another kernel that names the packets first names everything alike.
+  DosKernel packets_first(scratch.path());
+  NamesFound(packets_first, "*.QWK", 0x27);
+  NamesFound(packets_first, "*.REP", 0x27);
+  EXPECT_EQ(NamesFound(packets_first, "*.*", 0x27), everything);
+}
+
+TEST_F(PacketKindTest, DeletingEveryListedPacketLeavesEveryOtherFile) {
+  for (const char* spec : {"*.QWK", "*.REP"}) {
+    for (const auto& name : NamesFound(kernel, spec, 0x27)) {
+      EXPECT_EQ(kernel.delete_file(name), DosError::None) << name;
+    }
+  }
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(scratch.path())) {
+    left.push_back(entry.path().filename().string());
+  }
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{".qwk", "a.q k", "a.qwk.bak", "archive.qwkz",
+                                            "notes.repo", "quarterly.report", "x.qwk2"}));
 }
 
 TEST_F(KernelTest, SearchFailures) {

@@ -6,6 +6,8 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/cp437.h"
 #include "tests/platform/terminal/vterm_screen.h"
@@ -203,8 +205,70 @@ TEST(Display, CursorShownHiddenAndShaped) {
 
   terminal.feed(display.update(changed, {12, 30, false, CursorShape::kBlock}));
   EXPECT_FALSE(terminal.cursor_visible());
+}
 
-  terminal.feed(display.park_cursor({1, 1, false, CursorShape::kBlock}));
+struct BottomCase {
+  const char* name;
+  ColourMode mode;
+  int rows;
+  std::vector<std::pair<int, ScreenCell>> cells;  // by row, in column 40
+  int bottom;
+};
+
+TEST(Display, BottomRowIsTheLastShownRowWithAGlyphOrABackground) {
+  const BottomCase cases[] = {
+      {"blanks in grey on black", ColourMode::kSixteen, 25, {}, 0},
+      {"a glyph", ColourMode::kSixteen, 25, {{3, {'x', 0x07}}, {12, {'y', 0x07}}}, 12},
+      {"a blank on blue", ColourMode::kSixteen, 25, {{3, {'x', 0x07}}, {14, {' ', 0x17}}}, 14},
+      {"NUL and FFh show as blanks",
+       ColourMode::kSixteen,
+       25,
+       {{6, {0x00, 0x0F}}, {7, {0xFF, 0x0F}}},
+       0},
+      {"a blinking blank on black", ColourMode::kSixteen, 25, {{9, {' ', 0x8F}}}, 0},
+      {"an invisible glyph in monochrome", ColourMode::kMonochrome, 25, {{9, {'x', 0x00}}}, 0},
+      {"an underlined blank in monochrome", ColourMode::kMonochrome, 25, {{9, {' ', 0x01}}}, 9},
+      {"an inverse blank in monochrome", ColourMode::kMonochrome, 25, {{10, {' ', 0x70}}}, 10},
+      {"row 25 on a terminal of 24 rows",
+       ColourMode::kSixteen,
+       24,
+       {{4, {'x', 0x07}}, {25, {'z', 0x07}}},
+       4},
+      {"row 24, the last of 24", ColourMode::kSixteen, 24, {{24, {'x', 0x07}}}, 24},
+  };
+  for (const BottomCase& c : cases) {
+    ScreenImage screen{};
+    for (const auto& [row, cell] : c.cells) At(screen, row, 40) = cell;
+    Display display(c.mode, {}, c.rows, 80);
+    EXPECT_EQ(display.bottom_row(), 0) << c.name;
+    (void)display.update(screen, {});
+    EXPECT_EQ(display.bottom_row(), c.bottom) << c.name;
+  }
+}
+
+TEST(Display, FinalUpdateErasesOnlyABlankScreenAndInTheTerminalsColours) {
+  Display display(ColourMode::kSixteen, {}, 25, 80);
+  VtScreen terminal(25, 80);
+  terminal.feed(display.update(SampleScreen(), {}));
+
+  // Something on the screen: drawn as ever.
+  ScreenImage notice{};
+  Put(notice, 10, 28, "No .QWK files were found.", 0x0F);
+  terminal.feed(display.final_update(notice, {10, 53, true, CursorShape::kUnderline}));
+  ExpectTerminalShows(terminal, notice);
+
+  ScreenImage blank{};
+  for (ScreenCell& cell : blank) cell = {' ', 0x0F};
+  terminal.feed(display.final_update(blank, {}));
+  EXPECT_EQ(display.bottom_row(), 0);
+  for (int row = 1; row <= 25; ++row) {
+    for (int column = 1; column <= 80; ++column) {
+      const VtCell cell = terminal.cell(row, column);
+      ASSERT_EQ(cell.ch, U' ') << row << "," << column;
+      ASSERT_EQ(cell.background, -1) << row << "," << column;
+      ASSERT_EQ(cell.foreground, -1) << row << "," << column;
+    }
+  }
   EXPECT_EQ(terminal.cursor_row(), 1);
   EXPECT_EQ(terminal.cursor_column(), 1);
 }

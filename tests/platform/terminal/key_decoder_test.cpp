@@ -110,6 +110,9 @@ const std::vector<Sequence>& Sequences() {
       {"cut short by a control byte", "\x1b[1;\x04", {"\x04"}},
       {"cut short by Ctrl+C", "\x1b[\x03", {"\x03"}},
       {"cut short by a new sequence", "\x1b[1\x1b[B", {kDown}},
+      {"mouse report cut short by a control byte", "\x1b[M \x04", {"\x04"}},
+      {"mouse report cut short by a new sequence", "\x1b[M !\x1b[B", {kDown}},
+      {"CSI M with a parameter is no key", "\x1b[1Mv", {"v"}},
       {"UTF-8 with a code page 437 byte",
        "\xC3\xA9\xC3\x87\xE2\x95\x90\xCE\xB1",
        {"\x82", "\x80", "\xCD", "\xE0"}},
@@ -150,6 +153,136 @@ TEST(KeyDecoder, SequencesSplitAcrossReadsWithinTheTimeout) {
   }
 }
 
+// Every way a terminal with mouse reporting left on reports a click, a
+// release, a move or the wheel. None of it is a key.
+struct Report {
+  const char* name;
+  std::string bytes;
+};
+
+const std::vector<Report>& MouseReports() {
+  static const std::vector<Report> reports = {
+      {"X10 left press at 1,1", "\x1b[M !!"},
+      {"X10 release", "\x1b[M#(*"},
+      {"X10 Ctrl+right press", "\x1b[M2P8"},
+      {"X10 wheel up and down", "\x1b[M`!!\x1b[Ma!!"},
+      {"X10 drag", "\x1b[M@\x7f\x7f"},
+      {"X10 raw bytes above 7Fh", "\x1b[M \xe8\x84"},
+      {"X10 raw continuation bytes alone", "\x1b[M\x80\xbf\xbf"},
+      {"X10 raw lead byte before a plain byte", "\x1b[M \xca*"},
+      {"X10 raw lead byte last", "\x1b[M !\xca"},
+      {"X10 raw lead bytes in every field", "\x1b[M\xc2\xd0\xdf"},
+      {"X10 past the last column", std::string("\x1b[M !\0", 6)},
+      {"X10 largest raw coordinates", "\x1b[M \xff\xff"},
+      {"UTF-8 form, large coordinates", "\x1b[M \xc3\xa8\xc5\x8c"},
+      {"UTF-8 form, extra button", "\x1b[M\xc2\xa0!!"},
+      {"UTF-8 form, largest coordinates", "\x1b[M \xdf\xbf\xdf\xbf"},
+      {"UTF-8 form, raw field between", "\x1b[M \xc3\xa8*"},
+      {"urxvt press", "\x1b[32;1;1M"},
+      {"urxvt release", "\x1b[35;10;5M"},
+      {"urxvt wheel", "\x1b[96;80;24M\x1b[97;80;24M"},
+      {"urxvt large coordinates", "\x1b[32;2015;1000M"},
+      {"urxvt coordinates longer than any key", "\x1b[32;123456;1234567M"},
+      {"SGR press", "\x1b[<0;1;1M"},
+      {"SGR release", "\x1b[<0;1;1m"},
+      {"SGR wheel", "\x1b[<64;10;5M\x1b[<65;10;5M"},
+      {"SGR drag with Shift", "\x1b[<36;10;5M"},
+      {"SGR large coordinates", "\x1b[<2;2015;1000m"},
+      {"SGR coordinates longer than any key", "\x1b[<0;123456;1234567M"},
+  };
+  return reports;
+}
+
+// The keys that come after a report, each of which must come through alone.
+const std::vector<Sequence>& KeysAfterReports() {
+  static const std::vector<Sequence> keys = {
+      {"letter", "x", {"x"}},
+      {"space", " ", {" "}},
+      {"Up", "\x1b[A", {kUp}},
+      {"keypad Enter", "\x1bOM", {"\r"}},
+      {"accented letter", "\xc3\xa9", {"\x82"}},
+  };
+  return keys;
+}
+
+TEST(KeyDecoder, MouseReportsAreDroppedWhole) {
+  for (const Report& report : MouseReports()) {
+    for (const Sequence& key : KeysAfterReports()) {
+      SCOPED_TRACE(std::string(report.name) + ", then " + key.name);
+      const std::string bytes = report.bytes + key.bytes;
+      KeyDecoder whole;
+      whole.feed(bytes);
+      whole.elapse(KeyDecoder::kEscapeTimeout);
+      EXPECT_EQ(Drain(whole), key.keys);
+      EXPECT_FALSE(whole.time_left());
+
+      // In two reads, cut at every byte.
+      for (size_t cut = 1; cut < bytes.size(); ++cut) {
+        SCOPED_TRACE("cut after byte " + std::to_string(cut));
+        KeyDecoder split;
+        split.feed(bytes.substr(0, cut));
+        split.feed(bytes.substr(cut));
+        split.elapse(KeyDecoder::kEscapeTimeout);
+        EXPECT_EQ(Drain(split), key.keys);
+      }
+
+      // A byte a read, with idle time short of the timeout between them.
+      KeyDecoder bytewise;
+      Keys keys;
+      for (const char byte : bytes) {
+        bytewise.feed(std::string(1, byte));
+        bytewise.elapse(KeyDecoder::kEscapeTimeout - milliseconds{1});
+        for (const auto& k : Drain(bytewise)) keys.push_back(k);
+      }
+      bytewise.elapse(KeyDecoder::kEscapeTimeout);
+      for (const auto& k : Drain(bytewise)) keys.push_back(k);
+      EXPECT_EQ(keys, key.keys);
+    }
+  }
+}
+
+TEST(KeyDecoder, EverySequenceSplitInTwoReads) {
+  for (const Sequence& s : Sequences()) {
+    SCOPED_TRACE(s.name);
+    for (size_t cut = 1; cut < s.bytes.size(); ++cut) {
+      SCOPED_TRACE("cut after byte " + std::to_string(cut));
+      KeyDecoder decoder;
+      decoder.feed(s.bytes.substr(0, cut));
+      decoder.feed(s.bytes.substr(cut));
+      decoder.elapse(KeyDecoder::kEscapeTimeout);
+      EXPECT_EQ(Drain(decoder), s.keys);
+    }
+  }
+}
+
+TEST(KeyDecoder, MouseReportWaitsForItsPayload) {
+  KeyDecoder decoder;
+  // ESC [ M alone waits for its three bytes, and the bytes restart the wait.
+  decoder.feed("\x1b[M");
+  EXPECT_EQ(decoder.time_left(), KeyDecoder::kEscapeTimeout);
+  decoder.elapse(KeyDecoder::kEscapeTimeout - milliseconds{1});
+  decoder.feed(" ");
+  decoder.elapse(KeyDecoder::kEscapeTimeout - milliseconds{1});
+  decoder.feed("!!x");
+  EXPECT_EQ(Drain(decoder), Keys{"x"});
+  EXPECT_FALSE(decoder.time_left());
+
+  // A report cut short by the timeout is swallowed, and what follows is read afresh.
+  decoder.feed("\x1b[M!");
+  decoder.elapse(KeyDecoder::kEscapeTimeout);
+  EXPECT_FALSE(decoder.time_left());
+  decoder.feed("!x");
+  EXPECT_EQ(Drain(decoder), (Keys{"!", "x"}));
+
+  // A last field that may be the first of two UTF-8 bytes waits for the next byte.
+  decoder.feed("\x1b[M !\xc3");
+  EXPECT_EQ(decoder.time_left(), KeyDecoder::kEscapeTimeout);
+  decoder.elapse(KeyDecoder::kEscapeTimeout);
+  EXPECT_FALSE(decoder.time_left());
+  decoder.feed("y");
+  EXPECT_EQ(Drain(decoder), Keys{"y"});
+}
+
 TEST(KeyDecoder, EscapeIsSettledByTheTimeout) {
   KeyDecoder decoder;
   decoder.feed("\x1b");
@@ -186,7 +319,7 @@ TEST(KeyDecoder, RandomBytesNeverCrashOrLeaveItStuck) {
   std::uniform_int_distribution<int> byte(0, 255);
   std::uniform_int_distribution<int> length(1, 12);
   // Bytes that sequences are made of, so that most runs get deep into them.
-  const std::string parts = "\x1b[O;0123456789~ABCDHFPSabcdu$^@?<\xC3\xE2\x95\x80";
+  const std::string parts = "\x1b[O;0123456789~ABCDHFMPSabcdu$^@?<\xC3\xE2\x95\x80";
   std::uniform_int_distribution<size_t> part(0, parts.size() - 1);
   KeyDecoder decoder;
   for (int run = 0; run < 20000; ++run) {

@@ -1,7 +1,14 @@
 #include "platform/terminal/terminal_info.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
 
 namespace mopkit {
 namespace {
@@ -12,20 +19,22 @@ TEST(TerminalInfo, ColoursAndCursorShapesFromTheTerminfoEntry) {
     const char* term;
     int colours;
     bool shapes;
+    bool places_cursor;
   };
   const Case cases[] = {
-      {"xterm with 256 colours", "xterm-256color", 256, true},
-      {"tmux", "tmux-256color", 256, true},
-      {"Linux console", "linux", 8, false},
-      {"screen", "screen", 8, false},
-      {"dumb terminal", "dumb", -1, false},
-      {"no entry: an ANSI terminal", "no-such-terminal-anywhere", 8, false},
-      {"TERM not set", nullptr, 8, false},
+      {"xterm with 256 colours", "xterm-256color", 256, true, true},
+      {"tmux", "tmux-256color", 256, true, true},
+      {"Linux console", "linux", 8, false, true},
+      {"screen", "screen", 8, false, true},
+      {"dumb terminal", "dumb", -1, false, false},
+      {"no entry: an ANSI terminal", "no-such-terminal-anywhere", 8, false, true},
+      {"TERM not set", nullptr, 8, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const TerminalInfo info = QueryTerminal(c.term, STDOUT_FILENO);
     EXPECT_EQ(info.colours, c.colours);
+    EXPECT_EQ(info.places_cursor, c.places_cursor);
     if (c.shapes) {
       EXPECT_EQ(info.cursor_shapes.underline, "\x1b[3 q");
       EXPECT_EQ(info.cursor_shapes.block, "\x1b[1 q");
@@ -36,6 +45,56 @@ TEST(TerminalInfo, ColoursAndCursorShapesFromTheTerminfoEntry) {
       EXPECT_EQ(info.cursor_shape_reset, "");
     }
   }
+}
+
+void PutShort(std::string& bytes, int value) {
+  bytes.push_back(static_cast<char>(value & 0xFF));
+  bytes.push_back(static_cast<char>((value >> 8) & 0xFF));
+}
+
+// A compiled terminfo entry with 16 colours, a bell and a carriage return,
+// but no cursor addressing.
+std::string EntryWithoutCursorAddressing(const std::string& name) {
+  const std::string names = name + "|colours but no cursor addressing";
+  const std::string strings("\a\0\r\0", 4);
+  // The compiled format's header: its magic number, then the sizes of the
+  // names, booleans, numbers, string offsets and string table.
+  std::string bytes;
+  for (const int value :
+       {0432, static_cast<int>(names.size() + 1), 0, 14, 3, static_cast<int>(strings.size())}) {
+    PutShort(bytes, value);
+  }
+  bytes += names;
+  bytes.push_back('\0');
+  if (bytes.size() % 2 != 0) bytes.push_back('\0');
+  for (int number = 0; number < 14; ++number) PutShort(bytes, number == 13 ? 16 : -1);  // colors
+  for (const int offset : {-1, 0, 2}) PutShort(bytes, offset);  // cbt, bel, cr
+  return bytes + strings;
+}
+
+TEST(TerminalInfo, AnEntryWithoutCursorAddressingCannotPlaceTheCursor) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "terminfo-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  const std::filesystem::path dir = pattern;
+  const std::string name = "mopkit-no-cup";
+  std::filesystem::create_directory(dir / name.substr(0, 1));
+  std::ofstream(dir / name.substr(0, 1) / name, std::ios::binary)
+      << EntryWithoutCursorAddressing(name);
+
+  const char* set_before = std::getenv("TERMINFO");
+  const std::optional<std::string> before =
+      set_before == nullptr ? std::nullopt : std::optional<std::string>(set_before);
+  ::setenv("TERMINFO", dir.c_str(), 1);
+  const TerminalInfo info = QueryTerminal(name.c_str(), STDOUT_FILENO);
+  if (before) {
+    ::setenv("TERMINFO", before->c_str(), 1);
+  } else {
+    ::unsetenv("TERMINFO");
+  }
+  std::filesystem::remove_all(dir);
+
+  EXPECT_EQ(info.colours, 16) << "the entry was not read";
+  EXPECT_FALSE(info.places_cursor);
 }
 
 }  // namespace

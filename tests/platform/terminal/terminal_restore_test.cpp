@@ -2,13 +2,23 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
+#include <csignal>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
+
+#include "tests/platform/terminal/child_process.h"
 
 namespace mopkit {
 namespace {
@@ -92,6 +102,164 @@ TEST_F(TerminalPair, AnOutputLeftNonBlockingStillGetsEveryByte) {
   reader.join();
   EXPECT_EQ(received.size(), frame.size());
   EXPECT_TRUE(received == frame);
+}
+
+// Waits for the byte that a child sends when it is ready.
+bool WaitForReady(int fd) {
+  pollfd ready{fd, POLLIN, 0};
+  char byte = 0;
+  return poll(&ready, 1, 10'000) == 1 && read(fd, &byte, 1) == 1;
+}
+
+TEST_F(TerminalPair, AnEndWhileAFrameWaitsFinishesTheSequenceTheFrameWasCutIn) {
+  // Seven-byte cursor moves, so that what a pipe holds ends inside one.
+  std::string frame;
+  for (int i = 0; frame.size() < 150'000; ++i) {
+    frame += "\x1b[" + std::to_string(1 + i % 9) + ";" + std::to_string(10 + i % 90) + "H";
+  }
+
+  ChildProcess child([&] {
+    close(read_end_);
+    InstallTerminalHandlers();
+    if (!TakeTerminal(slave_, write_end_)) _exit(2);
+    SwitchMode("\x1b[?7l", "\x1b[?7h");
+    WriteToTerminal(frame);
+  });
+  close_write_end();
+  // The terminal stops reading: the frame waits once the pipe is full.
+  int held = -1;
+  for (int still = 0, i = 0; still < 5 && i < 500; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    int now = 0;
+    ASSERT_EQ(ioctl(read_end_, FIONREAD, &now), 0);
+    still = now == held && now > 0 ? still + 1 : 0;
+    held = now;
+  }
+  kill(child.pid(), SIGTERM);
+  const std::string out = ReadUntilClosed(read_end_, std::chrono::seconds(10));
+  const std::optional<int> status = child.wait(std::chrono::seconds(10));
+
+  ASSERT_TRUE(status);
+  ASSERT_TRUE(WIFEXITED(*status));
+  EXPECT_EQ(WEXITSTATUS(*status), 128 + SIGTERM);
+  // The mode, whole moves, the scroll region reset and the mode's undo.
+  const std::string_view start = "\x1b[?7l";
+  const std::string_view end = "\x1b[r\x1b[?7h";
+  ASSERT_GT(out.size(), start.size() + end.size());
+  const size_t moves = out.size() - start.size() - end.size();
+  EXPECT_EQ(moves % 7, 0u) << "cut at " << moves;
+  EXPECT_LT(moves, frame.size());
+  EXPECT_TRUE(out == std::string(start) + frame.substr(0, moves) + std::string(end));
+}
+
+enum class Output { kTerminal, kSocket };
+
+struct StuckCase {
+  const char* name;
+  Output output;
+};
+
+void PrintTo(const StuckCase& c, std::ostream* out) { *out << c.name; }
+
+// A terminal that has stopped reading: nothing more fits in its output.
+class StuckOutput : public TerminalPair, public testing::WithParamInterface<StuckCase> {
+ protected:
+  void SetUp() override {
+    TerminalPair::SetUp();
+    std::array<char, 4096> filler{};
+    filler.fill('x');
+    if (GetParam().output == Output::kTerminal) {
+      output_ = slave_;
+      // A description of its own, so the test's stays blocking.
+      const int fd = open(ttyname(slave_), O_WRONLY | O_NOCTTY | O_NONBLOCK);
+      ASSERT_GE(fd, 0);
+      while (write(fd, filler.data(), filler.size()) > 0) {
+      }
+      close(fd);
+    } else {
+      // A socket cannot be opened again: the shared description is written.
+      std::array<int, 2> ends{};
+      ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, ends.data()), 0);
+      peer_ = ends[0];
+      output_ = ends[1];
+      while (send(output_, filler.data(), filler.size(), MSG_DONTWAIT) > 0) {
+      }
+    }
+  }
+  void TearDown() override {
+    if (peer_ >= 0) close(peer_);
+    if (output_ >= 0 && output_ != slave_) close(output_);
+    TerminalPair::TearDown();
+  }
+
+  int output_ = -1;
+  int peer_ = -1;
+};
+
+TEST_P(StuckOutput, AnEndingSignalEndsTheProgramAndRestoresTheModes) {
+  std::array<int, 2> ready{};
+  ASSERT_EQ(pipe(ready.data()), 0);
+  ChildProcess child([&] {
+    InstallTerminalHandlers();
+    if (!TakeTerminal(slave_, output_)) _exit(2);
+    (void)!write(ready[1], "r", 1);
+    SwitchMode("\x1b[?7l", "\x1b[?7h");
+    const std::string frame(10'000, '#');
+    while (true) WriteToTerminal(frame);
+  });
+  ASSERT_TRUE(WaitForReady(ready[0]));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const auto sent = std::chrono::steady_clock::now();
+  kill(child.pid(), SIGTERM);
+  const std::optional<int> status = child.wait(std::chrono::seconds(3));
+  RecordProperty("signal_to_exit_ms",
+                 static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                      std::chrono::steady_clock::now() - sent)
+                                      .count()));
+  close(ready[0]);
+  close(ready[1]);
+
+  ASSERT_TRUE(status) << "still running 3 s after SIGTERM";
+  ASSERT_TRUE(WIFEXITED(*status));
+  EXPECT_EQ(WEXITSTATUS(*status), 128 + SIGTERM);
+  termios after{};
+  ASSERT_EQ(tcgetattr(slave_, &after), 0);
+  EXPECT_TRUE(SameModes(after, before_));
+  EXPECT_EQ(fcntl(output_, F_GETFL) & O_NONBLOCK, 0) << "the output is left non-blocking";
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, StuckOutput,
+                         testing::Values(StuckCase{"terminal", Output::kTerminal},
+                                         StuckCase{"socket", Output::kSocket}),
+                         [](const testing::TestParamInfo<StuckCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+struct ElementCase {
+  const char* name;
+  std::string bytes;
+  size_t position;
+  size_t end;
+};
+
+TEST(ElementEnd, FindsWhereTheSequenceOrCharacterAPositionFallsInEnds) {
+  const ElementCase cases[] = {
+      {"at the start", "\x1b[H", 0, 0},
+      {"between two sequences", "\x1b[H\x1b[2J", 3, 3},
+      {"in a cursor move", "\x1b[12;34Hx", 4, 8},
+      {"just after the ESC", "\x1b[0;1;37;44mx", 1, 12},
+      {"in a two-byte sequence", "\x1bMx", 1, 2},
+      {"in a sequence with an intermediate", "\x1b[3 qx", 3, 5},
+      {"in a three-byte character",
+       "a\xe2\x95\x90"
+       "b",
+       2, 4},
+      {"in a string ended by BEL", "\x1b]12;red\x07x", 4, 9},
+      {"in a string ended by ST", "\x1b]12;red\x1b\\x", 4, 10},
+      {"in a sequence unfinished at the end", "ab\x1b[12", 4, 6},
+      {"in plain text", "plain text", 5, 5},
+  };
+  for (const ElementCase& c : cases) EXPECT_EQ(ElementEnd(c.bytes, c.position), c.end) << c.name;
 }
 
 }  // namespace

@@ -54,6 +54,7 @@ int VtScreen::OnTermProp(VTermProp prop, VTermValue* value, void* user) {
   auto& self = *static_cast<VtScreen*>(user);
   if (prop == VTERM_PROP_CURSORVISIBLE) self.cursor_visible_ = value->boolean != 0;
   if (prop == VTERM_PROP_CURSORSHAPE) self.cursor_shape_ = value->number;
+  if (prop == VTERM_PROP_MOUSE) self.mouse_mode_ = value->number;
   return 1;
 }
 

@@ -28,6 +28,7 @@ class VtScreen {
   int cursor_column() const;
   bool cursor_visible() const { return cursor_visible_; }
   int cursor_shape() const { return cursor_shape_; }  // VTERM_PROP_CURSORSHAPE_*
+  int mouse_mode() const { return mouse_mode_; }      // VTERM_PROP_MOUSE_*
   int lines_scrolled_off() const { return lines_scrolled_off_; }
 
  private:
@@ -42,6 +43,7 @@ class VtScreen {
   VTermScreenCallbacks callbacks_{};
   bool cursor_visible_ = true;
   int cursor_shape_ = VTERM_PROP_CURSORSHAPE_BLOCK;
+  int mouse_mode_ = VTERM_PROP_MOUSE_NONE;
   int lines_scrolled_off_ = 0;
 };
 

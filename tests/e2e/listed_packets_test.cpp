@@ -1,0 +1,155 @@
+// What the list offers and what a delete removes, on real directories: only
+// packets of the kind, and only the file that was listed.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/program_screens.h"
+#include "tests/e2e/pty_session.h"
+#include "tests/e2e/screen_expectations.h"
+
+namespace mopkit::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string NameStrip(std::string_view name) {
+  std::string cell(name);
+  cell.resize(12, ' ');
+  return cell;
+}
+
+void WriteFile(const fs::path& path, const std::string& content) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Tags the first `count` rows of the list, then presses Enter.
+void TagFirstRowsAndEnter(PtySession& session, int count) {
+  const TerminalScreen& screen = session.screen();
+  for (int row = 0; row < count; ++row) {
+    if (row > 0) session.press(VTERM_KEY_DOWN);
+    session.type(" ");
+    const int screen_row = kListTop + 1 + row;
+    ASSERT_TRUE(session.wait_until([&] { return screen.cell(screen_row, kStripColumn).ch == U'>'; }))
+        << screen.dump();
+  }
+  session.settle();
+  session.press(VTERM_KEY_ENTER);
+}
+
+void ExpectNormalEnd(PtySession& session) {
+  const TerminalScreen& screen = session.screen();
+  EXPECT_TRUE(session.wait_for_text(12, 21, kThanks)) << screen.dump();
+  const auto status = session.wait_for_exit();
+  ASSERT_TRUE(status) << "still running:\n" << screen.dump();
+  EXPECT_EQ(status->shell_status(), 0);
+  EXPECT_TRUE(LeftTerminalAsFound(session));
+}
+
+TEST(ListedPackets, NamesThatOnlyStartLikeTheKindAreNeitherListedNorDeleted) {
+  PacketDir dir;
+  for (const char* name : {"quarterly.report", "notes.repo", "archive.qwkz", "ONE.REP", "two.rep",
+                           "old.rep.bak"}) {
+    dir.add({.name = name, .size = 10});
+  }
+  PtySession session(LaunchIn(dir, {"REP"}));
+  const TerminalScreen& screen = session.screen();
+  ASSERT_TRUE(WaitForBanner(session)) << screen.dump();
+  ASSERT_EQ(WaitForScreen(session, kListTop, 18, kListTitle), Reached::kScreen) << screen.dump();
+
+  // Two rows, then the frame's bottom.
+  EXPECT_EQ(screen.text(kListTop + 1, kStripColumn + 1, 12), NameStrip("ONE.REP"));
+  EXPECT_EQ(screen.text(kListTop + 2, kStripColumn + 1, 12), NameStrip("TWO.REP"));
+  EXPECT_TRUE(ShowsText(screen, kListTop + 3, 15, "╚", kGrey, kBlack)) << screen.dump();
+
+  TagFirstRowsAndEnter(session, 2);
+  for (const char* name : {"ONE.REP", "TWO.REP"}) {
+    const std::string deleting = DeletingLine(dir, name);
+    EXPECT_TRUE(session.wait_for_text(12, CentredColumn(deleting), deleting)) << screen.dump();
+  }
+  ExpectNormalEnd(session);
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"archive.qwkz", "notes.repo", "old.rep.bak",
+                                                   "quarterly.report"}));
+}
+
+TEST(ListedPackets, APacketChangedWhileTheListWaitsIsReportedAndKept) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> change;
+  };
+  const Case cases[] = {
+      {"replaced by a new file of the same name",
+       [](const fs::path& packet) {
+         const fs::path fresh = packet.parent_path() / "fresh.tmp";
+         WriteFile(fresh, std::string(100, 'N'));
+         fs::rename(fresh, packet);
+       }},
+      {"removed and written again",
+       [](const fs::path& packet) {
+         fs::remove(packet);
+         WriteFile(packet, std::string(100, 'N'));
+       }},
+      {"rewritten in place, same size", [](const fs::path& packet) {
+         std::fstream file(packet, std::ios::binary | std::ios::in | std::ios::out);
+         file << std::string(100, 'N');
+       }}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PacketDir dir;
+    dir.add({.name = "MYBBS.QWK", .size = 100});
+    dir.add({.name = "OTHER.QWK", .size = 5});
+    PtySession session(LaunchIn(dir, {"QWK"}));
+    const TerminalScreen& screen = session.screen();
+    ASSERT_TRUE(WaitForBanner(session)) << screen.dump();
+    ASSERT_EQ(WaitForScreen(session, kListTop, 18, kListTitle), Reached::kScreen)
+        << screen.dump();
+    ASSERT_EQ(screen.text(kListTop + 1, kStripColumn + 1, 12), NameStrip("MYBBS.QWK"));
+
+    // Fresh mail arrives while the user tags.
+    c.change(dir.path() / "MYBBS.QWK");
+    TagFirstRowsAndEnter(session, 2);
+
+    const std::string refused = CantFindLine(dir, "MYBBS.QWK");
+    EXPECT_TRUE(session.wait_for_text(12, CentredColumn(refused), refused)) << screen.dump();
+    const std::string deleting = DeletingLine(dir, "OTHER.QWK");
+    EXPECT_TRUE(session.wait_for_text(12, CentredColumn(deleting), deleting)) << screen.dump();
+    ExpectNormalEnd(session);
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"MYBBS.QWK"}));
+    EXPECT_EQ(ReadFile(dir.path() / "MYBBS.QWK"), std::string(100, 'N'));
+  }
+}
+
+TEST(ListedPackets, AnEightyByTwentyFourTerminalRunsTheWholeFlow) {
+  PacketDir dir;
+  dir.add({.name = "FIRST.QWK", .size = 1234});
+  dir.add({.name = "SECOND.QWK", .size = 5678});
+  Launch launch = LaunchIn(dir, {});
+  launch.rows = 24;
+  PtySession session(launch);
+  const TerminalScreen& screen = session.screen();
+  ASSERT_TRUE(WaitForBanner(session)) << screen.dump();
+
+  ASSERT_EQ(WaitForScreen(session, 10, 30, kPrompt), Reached::kScreen) << screen.dump();
+  session.press(VTERM_KEY_ENTER);
+  ASSERT_EQ(WaitForScreen(session, kListTop, 18, kListTitle), Reached::kScreen) << screen.dump();
+  EXPECT_TRUE(ShowsText(screen, 1, 1, kTitle, kBrightWhite, kBlue));
+  TagFirstRowsAndEnter(session, 1);
+  const std::string deleting = DeletingLine(dir, "FIRST.QWK");
+  EXPECT_TRUE(session.wait_for_text(12, CentredColumn(deleting), deleting)) << screen.dump();
+  ExpectNormalEnd(session);
+  EXPECT_TRUE(WroteNoStrayControl(session));
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"SECOND.QWK"}));
+}
+
+}  // namespace
+}  // namespace mopkit::e2e

@@ -1,0 +1,262 @@
+#include "platform/terminal/terminal_host.h"
+
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <csignal>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/cp437.h"
+#include "platform/machine.h"
+#include "tests/platform/terminal/child_process.h"
+#include "tests/platform/terminal/vterm_screen.h"
+
+namespace mopkit {
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string kUp("\0H", 2);
+const std::string kDown("\0P", 2);
+
+struct SplitKeyCase {
+  const char* name;
+  std::string before_busy;  // read before the program goes busy
+  std::string during_busy;  // arrives while it is busy
+  std::vector<std::string> keys;
+};
+
+void PrintTo(const SplitKeyCase& c, std::ostream* out) { *out << c.name; }
+
+class SplitKey : public testing::TestWithParam<SplitKeyCase> {};
+
+TEST_P(SplitKey, TimeSpentBusyIsNoWaitForTheRestOfASequence) {
+  const SplitKeyCase& c = GetParam();
+  std::array<int, 2> input{};
+  ASSERT_EQ(pipe(input.data()), 0);
+  std::vector<std::string> keys;
+  {
+    // Attached to no machine: it draws nothing, it only reads keys.
+    TerminalHost host(input[0], -1, TerminalInfo{}, TerminalSize{25, 80});
+    ASSERT_EQ(write(input[1], c.before_busy.data(), c.before_busy.size()),
+              static_cast<ssize_t>(c.before_busy.size()));
+    keys.push_back(host.poll_key());
+    ASSERT_EQ(write(input[1], c.during_busy.data(), c.during_busy.size()),
+              static_cast<ssize_t>(c.during_busy.size()));
+    std::this_thread::sleep_for(200ms);  // far past the ESC timeout
+    for (std::string key = host.poll_key(); !key.empty(); key = host.poll_key()) {
+      keys.push_back(key);
+    }
+  }
+  close(input[0]);
+  close(input[1]);
+  EXPECT_EQ(keys, c.keys);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, SplitKey,
+    testing::Values(SplitKeyCase{"arrow", "a\x1b", "[A", {"a", kUp}},
+                    SplitKeyCase{"arrow_in_ss3_form", "a\x1bO", "B", {"a", kDown}},
+                    SplitKeyCase{"lone_esc_settles_after_waiting", "a\x1b", "", {"a", "\x1b"}}),
+    [](const testing::TestParamInfo<SplitKeyCase>& info) { return std::string(info.param.name); });
+
+struct Paint {
+  int row;
+  int column;
+  std::string text;
+  uint8_t attribute;
+};
+
+void Draw(Machine& machine, const Paint& paint) {
+  for (size_t i = 0; i < paint.text.size(); ++i) {
+    const auto offset = static_cast<uint16_t>(
+        ((paint.row - 1) * kScreenColumns + paint.column - 1 + static_cast<int>(i)) * 2);
+    machine.memory().write8(kColourVideoSegment, offset, static_cast<uint8_t>(paint.text[i]));
+    machine.memory().write8(kColourVideoSegment, static_cast<uint16_t>(offset + 1),
+                            paint.attribute);
+  }
+}
+
+// The host in a child process, on a pseudo-terminal for input and a pipe
+// that stands for the terminal's output.
+class HostRun : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, nullptr), 0);
+    std::array<int, 2> ends{};
+    ASSERT_EQ(pipe(ends.data()), 0);
+    read_end_ = ends[0];
+    write_end_ = ends[1];
+  }
+  void TearDown() override {
+    for (const int fd : {master_, slave_, read_end_, write_end_}) {
+      if (fd >= 0) close(fd);
+    }
+  }
+
+  // Runs `body` with a host and a machine on a terminal of `rows`, which gets
+  // all the host writes after a program that left mouse reporting on.
+  // Returns the child's wait status.
+  std::optional<int> run(VtScreen& terminal, int rows,
+                         const std::function<void(TerminalHost&, Machine&)>& body) {
+    ChildProcess child([&] {
+      close(read_end_);
+      TerminalHost host(slave_, write_end_, TerminalInfo{.colours = 16}, TerminalSize{rows, 80});
+      Machine machine(host, MachineConfig{});
+      body(host, machine);
+    });
+    close(write_end_);
+    write_end_ = -1;
+    terminal.feed("\x1b[?1000h\x1b[?1006h");
+    terminal.feed(ReadUntilClosed(read_end_, 10s));
+    return child.wait(10s);
+  }
+
+  int master_ = -1;
+  int slave_ = -1;
+  int read_end_ = -1;
+  int write_end_ = -1;
+};
+
+enum class Ending { kProgram, kCtrlC, kSignal };
+
+struct EndCase {
+  const char* name;
+  int rows;
+  std::vector<Paint> paint;
+  Ending ending;
+  int prompt_row;  // where the cursor is left for the shell's prompt
+  int lines_scrolled;
+};
+
+void PrintTo(const EndCase& c, std::ostream* out) { *out << c.name; }
+
+class HostEnd : public HostRun, public testing::WithParamInterface<EndCase> {};
+
+TEST_P(HostEnd, LeavesTheCursorBelowThePictureWhichKeepsItsColours) {
+  const EndCase& c = GetParam();
+  VtScreen terminal(c.rows, 80);
+  const std::optional<int> status = run(terminal, c.rows, [&](TerminalHost& host, Machine& m) {
+    for (const Paint& paint : c.paint) Draw(m, paint);
+    // The program's own cursor, which the end does not go by.
+    m.cursor() = CursorState{3, 7, true, 6, 7};
+    switch (c.ending) {
+      case Ending::kProgram:
+        host.end_program();
+        break;
+      case Ending::kCtrlC:
+        (void)!write(master_, "\x03", 1);
+        (void)host.poll_key();
+        break;
+      case Ending::kSignal:
+        (void)host.poll_key();
+        raise(SIGTERM);
+        break;
+    }
+  });
+
+  ASSERT_TRUE(status) << "still running";
+  ASSERT_TRUE(WIFEXITED(*status));
+  const int expected = c.ending == Ending::kProgram ? 0
+                       : c.ending == Ending::kCtrlC ? 128 + SIGINT
+                                                    : 128 + SIGTERM;
+  EXPECT_EQ(WEXITSTATUS(*status), expected);
+  EXPECT_EQ(terminal.cursor_row(), c.prompt_row);
+  EXPECT_EQ(terminal.cursor_column(), 1);
+  EXPECT_TRUE(terminal.cursor_visible());
+  EXPECT_EQ(terminal.lines_scrolled_off(), c.lines_scrolled);
+  EXPECT_EQ(terminal.mouse_mode(), VTERM_PROP_MOUSE_NONE);
+  for (int column = 1; column <= 80; ++column) {
+    ASSERT_EQ(terminal.cell(c.prompt_row, column).ch, U' ')
+        << "the prompt's row, column " << column;
+  }
+  for (const Paint& paint : c.paint) {
+    const int row = paint.row - c.lines_scrolled;
+    if (paint.row > c.rows || row < 1) continue;
+    const CellStyle style = StyleFor(paint.attribute, ColourMode::kSixteen);
+    for (size_t i = 0; i < paint.text.size(); ++i) {
+      const VtCell cell = terminal.cell(row, paint.column + static_cast<int>(i));
+      SCOPED_TRACE(testing::Message() << "row " << row << ", column " << paint.column + i);
+      EXPECT_EQ(cell.ch, Cp437ToUnicode(static_cast<uint8_t>(paint.text[i])));
+      EXPECT_EQ(cell.foreground, style.foreground - (style.foreground >= 90 ? 82 : 30));
+      EXPECT_EQ(cell.background, style.background - 40);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, HostEnd,
+    testing::Values(EndCase{"notice_then_program_end",
+                            25,
+                            {{9, 15, "\xC9\xCD\xCD\xBB", 0x07},
+                             {10, 28, "No .QWK files were found.", 0x0F},
+                             {11, 15, "\xC8\xCD\xCD\xBC", 0x07}},
+                            Ending::kProgram,
+                            12,
+                            0},
+                    EndCase{"ctrl_c",
+                            25,
+                            {{1, 1, " MOPKIT 1.0 ", 0x1F}, {20, 10, "last text", 0x0E}},
+                            Ending::kCtrlC,
+                            21,
+                            0},
+                    EndCase{"signal_below_a_row_of_background_only",
+                            25,
+                            {{5, 1, "text", 0x07}, {14, 1, "    ", 0x10}},
+                            Ending::kSignal,
+                            15,
+                            0},
+                    EndCase{"picture_down_to_the_last_row_scrolls_up",
+                            25,
+                            {{1, 1, "top", 0x07}, {25, 75, "bar", 0x70}},
+                            Ending::kSignal,
+                            25,
+                            1},
+                    EndCase{"row_25_not_shown_on_24_rows",
+                            24,
+                            {{24, 1, "row 24", 0x07}, {25, 1, "row 25", 0x4F}},
+                            Ending::kProgram,
+                            24,
+                            1},
+                    EndCase{
+                        "larger_terminal", 30, {{25, 1, "bottom", 0x07}}, Ending::kCtrlC, 26, 0}),
+    [](const testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
+
+TEST_F(HostRun, AfterTheFarewellTheBlankScreenIsLeftInTheTerminalsOwnColours) {
+  VtScreen terminal(25, 80);
+  const std::optional<int> status = run(terminal, 25, [](TerminalHost& host, Machine& m) {
+    Draw(m, {12, 21, "Thanks for using MOPKIT!", 0x0F});
+    (void)host.poll_key();
+    for (int row = 1; row <= kScreenRows; ++row) Draw(m, {row, 1, std::string(80, ' '), 0x0F});
+    m.cursor() = CursorState{1, 1, false, 6, 7};
+    host.end_program();
+  });
+
+  ASSERT_TRUE(status) << "still running";
+  ASSERT_TRUE(WIFEXITED(*status));
+  EXPECT_EQ(WEXITSTATUS(*status), 0);
+  for (int row = 1; row <= 25; ++row) {
+    for (int column = 1; column <= 80; ++column) {
+      const VtCell cell = terminal.cell(row, column);
+      ASSERT_EQ(cell.ch, U' ') << row << "," << column;
+      ASSERT_EQ(cell.foreground, -1) << row << "," << column;
+      ASSERT_EQ(cell.background, -1) << row << "," << column;
+    }
+  }
+  EXPECT_EQ(terminal.cursor_row(), 1);
+  EXPECT_EQ(terminal.cursor_column(), 1);
+  EXPECT_TRUE(terminal.cursor_visible());
+  EXPECT_EQ(terminal.lines_scrolled_off(), 0);
+}
+
+}  // namespace
+}  // namespace mopkit
