@@ -40,8 +40,9 @@ void TagFirstRowsAndEnter(PtySession& session, int count) {
     if (row > 0) session.press(VTERM_KEY_DOWN);
     session.type(" ");
     const int screen_row = kListTop + 1 + row;
-    ASSERT_TRUE(session.wait_until([&] { return screen.cell(screen_row, kStripColumn).ch == U'>'; }))
-        << screen.dump();
+    ASSERT_TRUE(session.wait_until([&] {
+      return screen.cell(screen_row, kStripColumn).ch == U'>';
+    })) << screen.dump();
   }
   session.settle();
   session.press(VTERM_KEY_ENTER);
@@ -58,8 +59,8 @@ void ExpectNormalEnd(PtySession& session) {
 
 TEST(ListedPackets, NamesThatOnlyStartLikeTheKindAreNeitherListedNorDeleted) {
   PacketDir dir;
-  for (const char* name : {"quarterly.report", "notes.repo", "archive.qwkz", "ONE.REP", "two.rep",
-                           "old.rep.bak"}) {
+  for (const char* name :
+       {"quarterly.report", "notes.repo", "archive.qwkz", "ONE.REP", "two.rep", "old.rep.bak"}) {
     dir.add({.name = name, .size = 10});
   }
   PtySession session(LaunchIn(dir, {"REP"}));
@@ -87,22 +88,22 @@ TEST(ListedPackets, APacketChangedWhileTheListWaitsIsReportedAndKept) {
     const char* name;
     std::function<void(const fs::path&)> change;
   };
-  const Case cases[] = {
-      {"replaced by a new file of the same name",
-       [](const fs::path& packet) {
-         const fs::path fresh = packet.parent_path() / "fresh.tmp";
-         WriteFile(fresh, std::string(100, 'N'));
-         fs::rename(fresh, packet);
-       }},
-      {"removed and written again",
-       [](const fs::path& packet) {
-         fs::remove(packet);
-         WriteFile(packet, std::string(100, 'N'));
-       }},
-      {"rewritten in place, same size", [](const fs::path& packet) {
-         std::fstream file(packet, std::ios::binary | std::ios::in | std::ios::out);
-         file << std::string(100, 'N');
-       }}};
+  const Case cases[] = {{"replaced by a new file of the same name",
+                         [](const fs::path& packet) {
+                           const fs::path fresh = packet.parent_path() / "fresh.tmp";
+                           WriteFile(fresh, std::string(100, 'N'));
+                           fs::rename(fresh, packet);
+                         }},
+                        {"removed and written again",
+                         [](const fs::path& packet) {
+                           fs::remove(packet);
+                           WriteFile(packet, std::string(100, 'N'));
+                         }},
+                        {"rewritten in place, same size", [](const fs::path& packet) {
+                           std::fstream file(packet,
+                                             std::ios::binary | std::ios::in | std::ios::out);
+                           file << std::string(100, 'N');
+                         }}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     PacketDir dir;
@@ -111,8 +112,7 @@ TEST(ListedPackets, APacketChangedWhileTheListWaitsIsReportedAndKept) {
     PtySession session(LaunchIn(dir, {"QWK"}));
     const TerminalScreen& screen = session.screen();
     ASSERT_TRUE(WaitForBanner(session)) << screen.dump();
-    ASSERT_EQ(WaitForScreen(session, kListTop, 18, kListTitle), Reached::kScreen)
-        << screen.dump();
+    ASSERT_EQ(WaitForScreen(session, kListTop, 18, kListTitle), Reached::kScreen) << screen.dump();
     ASSERT_EQ(screen.text(kListTop + 1, kStripColumn + 1, 12), NameStrip("MYBBS.QWK"));
 
     // Fresh mail arrives while the user tags.

@@ -85,7 +85,8 @@ TEST_P(StartAndEnd, BannerThenFarewellThenABlankScreen) {
   for (int row = 1; row <= 25; ++row) {
     EXPECT_TRUE(IsBlank(screen, row, 1, 80, kBlack));
     for (int column = 1; column <= 80; ++column) {
-      ASSERT_TRUE(screen.cell(row, column).default_colours) << "row " << row << " column " << column;
+      ASSERT_TRUE(screen.cell(row, column).default_colours)
+          << "row " << row << " column " << column;
     }
   }
   EXPECT_EQ(screen.cursor(), (CursorPosition{1, 1}));

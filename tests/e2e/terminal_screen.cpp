@@ -145,8 +145,8 @@ Cell TerminalScreen::cell(int row, int column) const {
   cell.bold = raw.attrs.bold;
   cell.foreground = pc_colour(raw.fg, true);
   cell.background = pc_colour(raw.bg, false);
-  cell.default_colours =
-      VTERM_COLOR_IS_DEFAULT_FG(&raw.fg) && VTERM_COLOR_IS_DEFAULT_BG(&raw.bg) && !raw.attrs.reverse;
+  cell.default_colours = VTERM_COLOR_IS_DEFAULT_FG(&raw.fg) && VTERM_COLOR_IS_DEFAULT_BG(&raw.bg) &&
+                         !raw.attrs.reverse;
   if (cell.bold && cell.foreground < 8) cell.foreground += 8;
   if (raw.attrs.reverse) std::swap(cell.foreground, cell.background);
   return cell;
