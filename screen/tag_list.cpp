@@ -5,6 +5,7 @@
 
 #include "platform/console.h"
 #include "screen/frames.h"
+#include "screen/list_window.h"
 #include "screen/screen_writer.h"
 #include "screen/scroll_region.h"
 
@@ -21,11 +22,6 @@ constexpr unsigned char kPageUp = 73;
 constexpr unsigned char kEnd = 79;
 constexpr unsigned char kDown = 80;
 constexpr unsigned char kPageDown = 81;
-
-constexpr char kSingleItem = 8;  // inverse bullet
-constexpr char kUpDown = 18;
-constexpr char kUpArrow = 24;
-constexpr char kDownArrow = 25;
 
 // The divider whose lines and joints match the frame of each box style.
 int16_t DividerStyleFor(int16_t box_style) {
@@ -47,6 +43,7 @@ int16_t DividerStyleFor(int16_t box_style) {
   }
 }
 
+// Draws the window onto the screen: the rows, the cursor bar and the marker.
 class List {
  public:
   List(int16_t top, int16_t left, int16_t item_colour, int16_t frame_colour, int16_t background,
@@ -58,101 +55,57 @@ class List {
         item_colour_(item_colour),
         frame_colour_(frame_colour),
         background_(background),
-        count_(count),
-        visible_(visible),
         width_(width),
         items_(items),
-        tags_(tags) {}
+        tags_(tags),
+        window_{.count = count, .visible = visible} {}
 
-  int cursor_item() const { return item_; }
+  int cursor_item() const { return window_.item; }
 
   void toggle_tag() {
-    char& tag = tags_[static_cast<size_t>(item_ - 1)];
+    char& tag = tags_[static_cast<size_t>(window_.item - 1)];
     tag = tag == '1' ? '0' : '1';
     redraw();
   }
 
   void redraw() {
-    for (int row = 1; row <= visible_; ++row) {
+    for (int row = 1; row <= window_.visible; ++row) {
       int16_t column = static_cast<int16_t>(left_ + 1);
       ShowText(static_cast<int16_t>(top_ + row), column, item_colour_, background_,
-               row_text(first_ + row - 1));
+               row_text(window_.first + row - 1));
     }
     draw_bar();
   }
 
-  void down() {
-    if (item_ == count_) return Alert();
-    draw_plain_row();
-    ++item_;
-    if (++row_ > visible_) {
-      row_ = visible_;
-      ++first_;
-      ScrollRegion(static_cast<int16_t>(top_ + 1), static_cast<int16_t>(left_ + 1),
-                   static_cast<int16_t>(top_ + visible_), static_cast<int16_t>(right_ - 3), 1, 1,
-                   row_text(item_));
+  // A step rewrites the row the bar leaves and, at the window's edge, shifts
+  // the strip by one line instead of rewriting every row.
+  void move(ListKey key) {
+    const ListWindow before = window_;
+    const ListMove move = Move(window_, key);
+    window_ = move.window;
+    if (move.alert) Alert();
+    switch (move.repaint) {
+      case Repaint::kNone:
+        return;
+      case Repaint::kAll:
+        redraw();
+        return;
+      case Repaint::kBar:
+        draw_plain_row(before);
+        break;
+      case Repaint::kScrollUp:
+        draw_plain_row(before);
+        scroll_strip(1);
+        break;
+      case Repaint::kScrollDown:
+        draw_plain_row(before);
+        scroll_strip(-1);
+        break;
     }
     draw_bar();
-  }
-
-  void up() {
-    if (item_ == 1) return Alert();
-    draw_plain_row();
-    --item_;
-    if (--row_ < 1) {
-      row_ = 1;
-      --first_;
-      ScrollRegion(static_cast<int16_t>(top_ + 1), static_cast<int16_t>(left_ + 1),
-                   static_cast<int16_t>(top_ + visible_), static_cast<int16_t>(right_ - 3), 1, -1,
-                   row_text(item_));
-    }
-    draw_bar();
-  }
-
-  void home() {
-    if (item_ == 1) return Alert();
-    item_ = row_ = first_ = 1;
-    redraw();
-  }
-
-  void end() {
-    if (item_ == count_) return Alert();
-    item_ = count_;
-    if (count_ > visible_) {
-      row_ = visible_;
-      first_ = count_ - visible_ + 1;
-    } else {
-      row_ = count_;
-      first_ = 1;
-    }
-    redraw();
-  }
-
-  // The bar keeps its screen row; a page move that hits either end of the
-  // list stops there with the alert, and redraws all the same.
-  void page_up() {
-    first_ -= visible_;
-    if (first_ < 1) {
-      first_ = 1;
-      Alert();
-    }
-    item_ = first_ + row_ - 1;
-    redraw();
-  }
-
-  void page_down() {
-    first_ += visible_;
-    if (first_ > last_first()) {
-      first_ = last_first();
-      Alert();
-    }
-    item_ = first_ + row_ - 1;
-    redraw();
   }
 
  private:
-  int last_first() const { return count_ - visible_ + 1; }
-
   std::string row_text(int item) const {
     const bool tagged = tags_[static_cast<size_t>(item - 1)] == '1';
     std::string text = tagged ? ">" : " ";
@@ -168,37 +121,30 @@ class List {
     return static_cast<int16_t>((background_ & 7) * 16 + item_colour_);
   }
 
-  void draw_plain_row() {
-    FastWrite(row_text(item_), static_cast<int16_t>(top_ + row_), static_cast<int16_t>(left_ + 1),
-              plain_attribute());
+  void draw_plain_row(const ListWindow& window) {
+    FastWrite(row_text(window.item), static_cast<int16_t>(top_ + window.row),
+              static_cast<int16_t>(left_ + 1), plain_attribute());
+  }
+
+  // Shifts the marks and item text one line; the new cursor item comes in
+  // on the freed row, where the bar covers it at once.
+  void scroll_strip(int16_t direction) {
+    ScrollRegion(static_cast<int16_t>(top_ + 1), static_cast<int16_t>(left_ + 1),
+                 static_cast<int16_t>(top_ + window_.visible), static_cast<int16_t>(right_ - 3), 1,
+                 direction, row_text(window_.item));
   }
 
   void draw_bar() {
-    FastWrite(row_text(item_), static_cast<int16_t>(top_ + row_), static_cast<int16_t>(left_ + 1),
-              kCursorBar);
+    FastWrite(row_text(window_.item), static_cast<int16_t>(top_ + window_.row),
+              static_cast<int16_t>(left_ + 1), kCursorBar);
     update_marker();
   }
 
-  // The marker's glyph tells first, last or between; its row stands roughly
-  // where the cursor item lies in the whole list.
   void update_marker() {
     const auto marker_column = static_cast<int16_t>(right_ - 1);
     if (marker_row_) write_marker(*marker_row_, marker_column, ' ');
-
-    char glyph = kUpDown;
-    if (count_ == 1) {
-      glyph = kSingleItem;
-    } else if (item_ == 1) {
-      glyph = kDownArrow;
-    } else if (item_ == count_) {
-      glyph = kUpArrow;
-    }
-    int row = 1;
-    if (count_ > 1 && item_ > 1) {
-      const float items_per_row = static_cast<float>(count_) / static_cast<float>(visible_);
-      row = std::max(static_cast<int>(static_cast<float>(item_) / items_per_row + 0.5F), 1);
-    }
-    write_marker(row, marker_column, glyph);
+    const int row = MarkerRow(window_);
+    write_marker(row, marker_column, MarkerGlyph(window_.count, window_.item, window_.count));
     marker_row_ = row;
   }
 
@@ -213,16 +159,10 @@ class List {
   const int16_t item_colour_;
   const int16_t frame_colour_;
   const int16_t background_;
-  const int count_;
-  const int visible_;
   const int16_t width_;
   const std::vector<std::string>& items_;
   std::string& tags_;
-  // The cursor item, its row in the window and the first item shown:
-  // item_ == first_ + row_ - 1 at all times.
-  int item_ = 1;
-  int row_ = 1;
-  int first_ = 1;
+  ListWindow window_;
   std::optional<int> marker_row_;
 };
 
@@ -265,22 +205,22 @@ void TagList(int16_t top, int16_t left, int16_t item_colour, int16_t frame_colou
     } else {
       switch (code) {
         case kDown:
-          list.down();
+          list.move(ListKey::kDown);
           break;
         case kUp:
-          list.up();
+          list.move(ListKey::kUp);
           break;
         case kHome:
-          list.home();
+          list.move(ListKey::kHome);
           break;
         case kEnd:
-          list.end();
+          list.move(ListKey::kEnd);
           break;
         case kPageUp:
-          list.page_up();
+          list.move(ListKey::kPageUp);
           break;
         case kPageDown:
-          list.page_down();
+          list.move(ListKey::kPageDown);
           break;
         default:
           Alert();

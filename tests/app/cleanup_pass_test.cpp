@@ -1,7 +1,10 @@
 #include "app/cleanup_pass.h"
 
 #include <gtest/gtest.h>
+#include <sys/xattr.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -18,6 +21,7 @@ namespace {
 const std::string kEnter = "\r";
 const std::string kSpace = " ";
 const std::string kDown("\0P", 2);
+const std::string kEnd("\0O", 2);
 
 const std::vector<ToneRecord> kAlert = {{1000, 1.0F}, {1500, 1.0F}, {600, 1.0F}};
 
@@ -312,6 +316,40 @@ TEST(CleanupPass, AReadOnlyPacketCannotBeFoundAndStays) {
   EXPECT_EQ(pc.host.tones, kAlert);
   const std::string message = "CAN'T FIND:  " + pass.search_dir + "\\LOCKED.QWK  ";
   EXPECT_EQ(pc.row_text(12), RowWith(message, {{16, '\xBA'}, {65, '\xBA'}}));
+}
+
+TEST(CleanupPass, APacketWithNoAttributesAtAllIsListedAndDeleted) {
+  TempDir dir;
+  dir.add_file("plain.qwk");
+  // Attribute byte 00h, no archive bit, as a file server keeps it for a
+  // packet that a DOS client's backup has cleared.
+  const std::string path = (dir.path() / "plain.qwk").string();
+  if (::setxattr(path.c_str(), "user.DOSATTRIB", "0x00", 4, 0) != 0) {
+    if (errno == ENOTSUP) GTEST_SKIP() << "the temporary file system keeps no user xattrs";
+    FAIL() << "setxattr: " << std::strerror(errno);
+  }
+  PassRun pass(dir.path());
+  TestPc& pc = pass.pc;
+  ASSERT_TRUE(pass.run({kSpace, kEnter}));
+
+  EXPECT_FALSE(pc.host.program_ended) << "the notice that nothing was found";
+  EXPECT_FALSE(dir.holds("plain.qwk"));
+  const std::string message = "Deleting:  " + pass.search_dir + "\\PLAIN.QWK   ";
+  EXPECT_EQ(pc.row_text(12), RowWith(message, {{16, '\xBA'}, {65, '\xBA'}}));
+}
+
+TEST(CleanupPass, TheLastOf255PacketsIsListedAndDeleted) {
+  TempDir dir;
+  // P1001.QWK to P1255.QWK, in that order in the list.
+  for (int number = 1001; number <= 1255; ++number) {
+    dir.add_file("p" + std::to_string(number) + ".qwk");
+  }
+  PassRun pass(dir.path());
+  ASSERT_TRUE(pass.run({kEnd, kSpace, kEnter}));
+
+  EXPECT_FALSE(dir.holds("p1255.qwk"));
+  EXPECT_TRUE(dir.holds("p1254.qwk"));
+  EXPECT_TRUE(dir.holds("p1001.qwk"));
 }
 
 TEST(CleanupPass, EachDeletionMessageStandsItsTime) {

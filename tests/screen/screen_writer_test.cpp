@@ -154,6 +154,28 @@ TEST(ShowText, EmptyTextStillSetsColoursAndCursor) {
   EXPECT_EQ(pc.row_text(5), std::string(80, ' '));
 }
 
+TEST(ShowText, AForegroundFrom16OnBlinks) {
+  struct Case {
+    const char* name;
+    int16_t foreground, background;
+    uint8_t attribute;
+  };
+  const Case cases[] = {
+      {"16: black, blinking", 16, 0, 0x80},
+      {"31: bright white on blue, blinking", 31, 1, 0x9F},
+      {"a background from 8 on keeps its three bits and does not blink", 15, 9, 0x1F},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestPc pc;
+    int16_t column = 3;
+    ShowText(2, column, c.foreground, c.background, "Hi");
+    EXPECT_EQ(pc.attr_at(2, 3), c.attribute);
+    EXPECT_EQ(pc.attr_at(2, 4), c.attribute);
+    EXPECT_EQ(pc.machine.text_attribute(), c.attribute);
+  }
+}
+
 // The clock in seconds after a pause that started at the given time.
 double SecondsAfterPause(double start, int16_t seconds) {
   TestPc pc;

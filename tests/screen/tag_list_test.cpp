@@ -188,6 +188,8 @@ TEST(TagList, MovesTheBarAndTheWindow) {
        "items 11-20, bar on row 3 at 013, marker 18 on row 5", 13, 0},
       {"page down stops at the last page", 25, 10, Keys(2, kDown) + Keys(2, kPgDn),
        "items 16-25, bar on row 3 at 018, marker 18 on row 7", 18, 1},
+      {"page down onto exactly the last page", 20, 10, Keys(2, kDown) + std::vector{kPgDn},
+       "items 11-20, bar on row 3 at 013, marker 18 on row 7", 13, 0},
       {"page up stops at the first page", 25, 10, Keys(2, kDown) + std::vector{kPgDn, kPgUp, kPgUp},
        "items 1-10, bar on row 3 at 003, marker 18 on row 1", 3, 1},
       {"page down when all items show",
@@ -252,6 +254,32 @@ TEST(TagList, ScrollingOneLineIsOneBiosCall) {
   EXPECT_EQ(list.state(), "items 2-11, bar on row 10 at 011, marker 18 on row 4");
 }
 
+// The strip that scrolls ends left of the divider, so the row that comes in
+// keeps its piece of the rule.
+TEST(TagList, ScrollingLeavesTheDividerWhole) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> keys;
+    std::string state;
+  };
+  const Case cases[] = {
+      {"down on the bottom row", Keys(10, kDown),
+       "items 2-11, bar on row 10 at 011, marker 18 on row 4"},
+      {"up on the top row", Keys(10, kDown) + Keys(10, kUp),
+       "items 1-10, bar on row 1 at 001, marker 25 on row 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ListRun list(25, 10);
+    ASSERT_TRUE(list.run(c.keys + std::vector{kEnter}));
+    EXPECT_EQ(list.state(), c.state);
+    for (int row = 9; row <= 18; ++row) {
+      SCOPED_TRACE(row);
+      EXPECT_EQ(list.pc.char_at(row, 63), 0xBA);
+    }
+  }
+}
+
 TEST(TagList, SpaceAndAltDTagTheItemUnderTheBar) {
   ListRun list(5, 5);
   TestPc& pc = list.pc;
@@ -270,6 +298,20 @@ TEST(TagList, SpaceAndAltDTagTheItemUnderTheBar) {
   EXPECT_EQ(list.tags, "10100");
   EXPECT_EQ(list.cursor, 4);
   EXPECT_EQ(list.alerts(), 0);
+}
+
+TEST(TagList, TaggingAfterAScrollTagsTheItemUnderTheBar) {
+  ListRun list(25, 10);
+  TestPc& pc = list.pc;
+  list.start(Keys(12, kDown) + std::vector{kSpace});
+  ASSERT_TRUE(pc.host.wait_for_poll());
+  EXPECT_EQ(list.state(), "items 4-13, bar on row 10 at 013, marker 18 on row 5");
+  EXPECT_EQ(pc.row_text(18, 16, 62), ">Item 013" + Repeat(37, ' ') + "<");
+
+  pc.host.press(kEnter);
+  ASSERT_TRUE(pc.host.wait_for_end());
+  EXPECT_EQ(list.tags, Repeat(12, '0') + "1" + Repeat(12, '0'));
+  EXPECT_EQ(list.cursor, 13);
 }
 
 TEST(TagList, TaggingIsOnOnlyForAModeOfY) {
@@ -296,8 +338,8 @@ TEST(TagList, TheDividerMatchesTheBoxStyle) {
     uint8_t top, line, bottom;
   };
   const Case cases[] = {
-      {1, 0xCB, 0xBA, 0xCA}, {2, 0xD1, 0xB3, 0xCF}, {3, 0xD2, 0xBA, 0xD0},
-      {4, 0xC2, 0xB3, 0xC1}, {5, 0xCB, 0xBA, 0xCA}, {8, 0xC2, 0xB3, 0xC1},
+      {1, 0xCB, 0xBA, 0xCA}, {2, 0xD1, 0xB3, 0xCF}, {3, 0xD2, 0xBA, 0xD0}, {4, 0xC2, 0xB3, 0xC1},
+      {5, 0xCB, 0xBA, 0xCA}, {6, 0xD1, 0xB3, 0xCF}, {7, 0xD2, 0xBA, 0xD0}, {8, 0xC2, 0xB3, 0xC1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.style);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 #include <random>
+#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -442,6 +443,45 @@ TEST(DisplayScroll, ChangesThatAreNoOneRowShiftRenderExactly) {
     terminal.feed(display.update(screen, {}));
     EXPECT_TRUE(TerminalShows(terminal, screen, std::min(change.rows, 25)));
     EXPECT_EQ(terminal.lines_scrolled_off(), 0);
+  }
+}
+
+// Rows 2-5 show runs of `moved` letters; rows 2-4 then move up a line and
+// row 5 gets a run of `freed` letters. A scroll of rows 2-5 saves drawing rows
+// 2-4 in place (a run, a rendition and the letters: 16 + moved bytes each),
+// but costs its own 24 bytes and row 5 drawn whole (96) instead of over what
+// it showed (16 + the longer run): 3 * moved + max(moved, freed) - 56 saved.
+TEST(DisplayScroll, OnlyAScrollThatSavesMoreThanItCostsIsUsed) {
+  struct Case {
+    const char* name;
+    int moved;
+    int freed;
+    bool scrolled;
+  };
+  const Case cases[] = {
+      {"a byte short of its cost", 13, 16, false},
+      {"exactly its cost", 14, 14, false},
+      {"a byte more than its cost", 14, 15, true},
+  };
+  const std::regex scroll_region("\x1b\\[[0-9]+;[0-9]+r");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScreenImage screen{};
+    for (int row = 2; row <= 5; ++row) {
+      Put(screen, row, 1, std::string(static_cast<size_t>(c.moved), static_cast<char>('a' + row)),
+          0x07);
+    }
+    Display display(ColourMode::kSixteen, {}, 25, 80);
+    VtScreen terminal(25, 80);
+    terminal.feed(display.update(screen, {}));
+
+    ShiftRows(screen, 2, 5, 1, {' ', 0x07});
+    Put(screen, 5, 1, std::string(static_cast<size_t>(c.freed), 'z'), 0x07);
+    const std::string change = display.update(screen, {});
+    terminal.feed(change);
+    EXPECT_EQ(std::regex_search(change, scroll_region), c.scrolled)
+        << testing::PrintToString(change);
+    EXPECT_TRUE(TerminalShows(terminal, screen));
   }
 }
 
