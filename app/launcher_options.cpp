@@ -7,7 +7,7 @@
 #include <cstring>
 #include <system_error>
 
-#include "platform/cp437.h"
+#include "platform/core/cp437.h"
 
 namespace mopkit {
 

@@ -14,7 +14,7 @@
 
 #include "app/launcher_options.h"
 #include "app/run.h"
-#include "platform/machine.h"
+#include "platform/pc/pc.h"
 #include "platform/terminal/terminal_colours.h"
 #include "platform/terminal/terminal_host.h"
 #include "platform/terminal/terminal_info.h"
@@ -97,8 +97,8 @@ int main(int argc, char** argv) {
     }
 
     TerminalHost host(STDIN_FILENO, STDOUT_FILENO, info, *size);
-    Machine machine(host, config);
-    InstallMachine(&machine);
+    Pc pc(host, config);
+    InstallMachine(&pc);
     RunMopkit();
   } catch (const std::exception& error) {
     return Fail(error.what());

@@ -14,8 +14,8 @@
 #include <string>
 
 #include "biosutil/directory_scan.h"
-#include "platform/machine.h"
-#include "platform/test_host.h"
+#include "platform/core/machine.h"
+#include "platform/test_host/test_host.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "biosutil/attribute_letters.h"
 #include "biosutil/dos_call.h"
 #include "biosutil/dos_paths.h"
+#include "platform/hardware.h"
 #include "platform/interrupts.h"
-#include "platform/machine.h"
 
 namespace mopkit {
 
@@ -55,21 +55,20 @@ bool FilterAdmits(const std::string& filter, uint8_t attributes) {
 // at the transfer address, and takes back what DOS left there.
 void SearchCall(uint16_t function, const std::string* spec, std::string& buffer, int16_t& result,
                 int16_t attribute_mask) {
-  Memory& memory = TheMachine().memory();
   Registers regs;
   regs.ax = function;
   regs.cx = static_cast<uint16_t>(attribute_mask);
   {
     const ScratchTransferArea transfer_area;
-    memory.write_block(kDataSegment, kScratchFind,
-                       std::span(reinterpret_cast<const uint8_t*>(buffer.data()), buffer.size()));
+    PokeBlock(kDataSegment, kScratchFind,
+              std::span(reinterpret_cast<const uint8_t*>(buffer.data()), buffer.size()));
     if (spec != nullptr) {
       CallDosWithName(*spec, regs);
     } else {
       CallInterrupt(0x21, regs, regs);
     }
-    memory.read_block(kDataSegment, kScratchFind,
-                      std::span(reinterpret_cast<uint8_t*>(buffer.data()), buffer.size()));
+    PeekBlock(kDataSegment, kScratchFind,
+              std::span(reinterpret_cast<uint8_t*>(buffer.data()), buffer.size()));
   }
   result = Carry(regs) ? 1 : 0;
 }

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/hardware.h"
 #include "platform/interrupts.h"
-#include "platform/machine.h"
 
 namespace mopkit {
 
@@ -26,7 +26,7 @@ bool FitsNameBlock(std::string_view name) {
 
 bool CallDosWithName(std::string_view name, Registers& regs) {
   if (!FitsNameBlock(name)) return false;
-  TheMachine().memory().write_asciiz(kDataSegment, kScratchName, name);
+  PokeAsciiz(kDataSegment, kScratchName, name);
   regs.dx = kScratchName;
   CallInterrupt(0x21, regs, regs);
   return true;

@@ -4,9 +4,17 @@
 #include <string>
 #include <string_view>
 
-#include "platform/registers.h"
+#include "platform/core/machine.h"
+#include "platform/core/registers.h"
 
 namespace mopkit {
+
+// The program's data segment and the scratch blocks in it that the routines
+// use to hand texts and buffers to DOS.
+inline constexpr uint16_t kDataSegment = kProgramDataSegment;
+inline constexpr uint16_t kScratchName = 0x0100;    // an ASCIIZ path, up to 256 bytes
+inline constexpr uint16_t kScratchBuffer = 0x0200;  // a 64-byte directory buffer
+inline constexpr uint16_t kScratchFind = 0x0300;    // a 43-byte find buffer
 
 // ASCII upper-casing, as the routines hand names to DOS.
 std::string UpperCase(std::string_view text);

@@ -3,8 +3,8 @@
 #include <array>
 
 #include "biosutil/dos_call.h"
+#include "platform/hardware.h"
 #include "platform/interrupts.h"
-#include "platform/machine.h"
 
 namespace mopkit {
 
@@ -42,17 +42,16 @@ void GetCurrentDir(std::string& path) {
   // takes for the current one.
   if (letter < 'A' || letter > 'Z') return;
 
-  Memory& memory = TheMachine().memory();
   std::array<uint8_t, kDirectoryBufferSize> buffer;
   buffer.fill(' ');
-  memory.write_block(kDataSegment, kScratchBuffer, buffer);
+  PokeBlock(kDataSegment, kScratchBuffer, buffer);
   Registers regs;
   regs.ax = 0x4700;
   regs.dx = static_cast<uint16_t>(letter - 64);
   regs.si = kScratchBuffer;
   CallInterrupt(0x21, regs, regs);
   if (Carry(regs)) return;
-  memory.read_block(kDataSegment, kScratchBuffer, buffer);
+  PeekBlock(kDataSegment, kScratchBuffer, buffer);
   path = {letter, ':', '\\'};
   for (const uint8_t byte : buffer) {
     if (byte == 0) break;

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <cstdlib>
 
-#include "platform/machine.h"
+#include "platform/pc/pc.h"
 
 namespace mopkit {
 

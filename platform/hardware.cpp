@@ -1,6 +1,6 @@
 #include "platform/hardware.h"
 
-#include "platform/machine.h"
+#include "platform/pc/pc.h"
 
 namespace mopkit {
 
@@ -15,6 +15,15 @@ void PokeByte(uint16_t segment, uint16_t offset, uint8_t value) {
 }
 void PokeWord(uint16_t segment, uint16_t offset, uint16_t value) {
   TheMachine().memory().write16(segment, offset, value);
+}
+void PeekBlock(uint16_t segment, uint16_t offset, std::span<uint8_t> bytes) {
+  TheMachine().memory().read_block(segment, offset, bytes);
+}
+void PokeBlock(uint16_t segment, uint16_t offset, std::span<const uint8_t> bytes) {
+  TheMachine().memory().write_block(segment, offset, bytes);
+}
+void PokeAsciiz(uint16_t segment, uint16_t offset, std::string_view text) {
+  TheMachine().memory().write_asciiz(segment, offset, text);
 }
 uint8_t ReadPort(uint16_t port) { return TheMachine().read_port(port); }
 void DisableInterrupts() { TheMachine().set_interrupts_enabled(false); }

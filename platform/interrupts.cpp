@@ -1,6 +1,6 @@
 #include "platform/interrupts.h"
 
-#include "platform/machine.h"
+#include "platform/pc/pc.h"
 
 namespace mopkit {
 
@@ -9,8 +9,8 @@ namespace {
 void Raise(uint8_t vector, const Registers& in, Registers& out, bool load_segments) {
   Registers cpu = in;
   cpu.flags = 0x0202;  // interrupts enabled, carry clear
-  cpu.ds = kDataSegment;
-  cpu.es = kDataSegment;
+  cpu.ds = kProgramDataSegment;
+  cpu.es = kProgramDataSegment;
   if (load_segments) {
     if (in.ds != kKeepSegment) cpu.ds = in.ds;
     if (in.es != kKeepSegment) cpu.es = in.es;

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/registers.h"
+#include "platform/core/registers.h"
 
 namespace mopkit {
 

@@ -4,20 +4,16 @@
 #include <map>
 #include <memory>
 
-#include "platform/machine.h"
+#include "platform/pc/pc.h"
 
 namespace mopkit {
 
 namespace {
 
-struct OpenFiles {
-  std::map<int, std::unique_ptr<std::ifstream>> by_number;
-};
-
-OpenFiles& Files() { return TheMachine().service<OpenFiles>(); }
+std::map<int, std::unique_ptr<std::ifstream>>& Files() { return ThePc().dos().open_files; }
 
 std::ifstream* Find(int file_number) {
-  auto& files = Files().by_number;
+  auto& files = Files();
   const auto found = files.find(file_number);
   return found == files.end() ? nullptr : found->second.get();
 }
@@ -26,16 +22,16 @@ std::ifstream* Find(int file_number) {
 
 int FreeFileNumber() {
   int number = 1;
-  while (Files().by_number.contains(number)) ++number;
+  while (Files().contains(number)) ++number;
   return number;
 }
 
 void OpenForReading(std::string_view dos_name, int file_number) {
   auto stream = std::make_unique<std::ifstream>();
-  if (const auto path = TheMachine().resolve_path(dos_name)) {
+  if (const auto path = ThePc().dos().kernel.host_file(dos_name)) {
     stream->open(*path, std::ios::binary);
   }
-  Files().by_number[file_number] = std::move(stream);
+  Files()[file_number] = std::move(stream);
 }
 
 std::string ReadLine(int file_number) {
@@ -52,6 +48,6 @@ bool AtEnd(int file_number) {
   return stream == nullptr || !stream->is_open() || stream->peek() == std::char_traits<char>::eof();
 }
 
-void CloseFile(int file_number) { Files().by_number.erase(file_number); }
+void CloseFile(int file_number) { Files().erase(file_number); }
 
 }  // namespace mopkit

@@ -4,8 +4,8 @@
 #include <cstdlib>
 
 #include "platform/console.h"
+#include "platform/core/machine.h"
 #include "platform/hardware.h"
-#include "platform/machine.h"
 
 namespace mopkit {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "platform/console.h"
+#include "platform/core/registers.h"
 #include "platform/interrupts.h"
-#include "platform/registers.h"
 #include "screen/screen_writer.h"
 
 namespace mopkit {

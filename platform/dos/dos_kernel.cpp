@@ -10,7 +10,6 @@
 #include "platform/dos/dos_attributes.h"
 #include "platform/dos/dos_pattern.h"
 #include "platform/dos/host_directory.h"
-#include "platform/machine.h"
 
 namespace mopkit::dos {
 
@@ -352,21 +351,4 @@ std::string DosKernel::dos_path_of(const HostDir& directory) {
   return shown;
 }
 
-DosKernel& KernelOf(Machine& machine) {
-  struct Slot {
-    std::unique_ptr<DosKernel> kernel;
-  };
-  auto& slot = machine.service<Slot>();
-  if (!slot.kernel) slot.kernel = std::make_unique<DosKernel>(machine.config().working_dir);
-  return *slot.kernel;
-}
-
 }  // namespace mopkit::dos
-
-namespace mopkit {
-
-const std::filesystem::path& DosDriveRoot(Machine& machine) {
-  return dos::KernelOf(machine).drive_root();
-}
-
-}  // namespace mopkit

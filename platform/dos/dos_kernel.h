@@ -19,11 +19,6 @@
 
 namespace mopkit {
 
-class Machine;
-
-// The host directory that drive C: is rooted at.
-const std::filesystem::path& DosDriveRoot(Machine& machine);
-
 namespace dos {
 
 // Drive C:, counting A: as 0 as function 19h does. No other drive exists.
@@ -148,9 +143,6 @@ class DosKernel {
     return ::fstatat(directory, name, &status, flags);
   };
 };
-
-// The kernel of a machine, made from its working directory on first use.
-DosKernel& KernelOf(Machine& machine);
 
 }  // namespace dos
 }  // namespace mopkit

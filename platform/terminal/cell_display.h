@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/machine.h"
+#include "platform/core/machine.h"
 #include "platform/terminal/terminal_colours.h"
 
 namespace mopkit {

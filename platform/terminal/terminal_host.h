@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/host.h"
-#include "platform/machine.h"
+#include "platform/core/host.h"
+#include "platform/core/machine.h"
 #include "platform/terminal/bell_gate.h"
 #include "platform/terminal/cell_display.h"
 #include "platform/terminal/key_decoder.h"

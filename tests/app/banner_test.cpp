@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/test_host.h"
+#include "platform/test_host/test_host.h"
 #include "screen/screen_writer.h"
 
 namespace mopkit {

@@ -12,7 +12,7 @@
 
 #include "app/packet_kind.h"
 #include "app/run.h"
-#include "platform/test_host.h"
+#include "platform/test_host/test_host.h"
 #include "tests/app/temp_dir.h"
 
 namespace mopkit {
@@ -139,8 +139,8 @@ class ScreenWatchHost : public TestHost {
 struct WatchedPass {
   WatchedPass(const std::filesystem::path& dir, const std::vector<std::string>& keys) {
     for (const std::string& key : keys) host.queue_key(key);
-    Machine machine(host, MachineConfig{.working_dir = dir});
-    InstallMachine(&machine);
+    Pc pc(host, MachineConfig{.working_dir = dir});
+    InstallMachine(&pc);
     std::string search_spec;
     try {
       BuildSearchPath("QWK", search_dir, search_spec);

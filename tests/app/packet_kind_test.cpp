@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/test_host.h"
+#include "platform/test_host/test_host.h"
 #include "tests/app/temp_dir.h"
 
 namespace mopkit {

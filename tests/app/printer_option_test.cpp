@@ -9,9 +9,9 @@
 
 #include "app/launcher_options.h"
 #include "biosutil/machine_info.h"
+#include "platform/core/machine.h"
 #include "platform/hardware.h"
-#include "platform/machine.h"
-#include "platform/test_host.h"
+#include "platform/test_host/test_host.h"
 #include "tests/app/temp_dir.h"
 
 namespace mopkit {

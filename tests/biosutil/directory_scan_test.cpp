@@ -5,11 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "biosutil/dos_call.h"
 #include "biosutil/dos_paths.h"
 #include "biosutil/file_attributes.h"
+#include "platform/core/machine.h"
 #include "platform/interrupts.h"
-#include "platform/machine.h"
-#include "platform/test_host.h"
+#include "platform/test_host/test_host.h"
 #include "tests/platform/dos/scratch_dir.h"
 
 namespace mopkit {

@@ -4,8 +4,9 @@
 
 #include <string>
 
-#include "platform/machine.h"
-#include "platform/test_host.h"
+#include "biosutil/dos_call.h"
+#include "platform/core/machine.h"
+#include "platform/test_host/test_host.h"
 #include "tests/platform/dos/scratch_dir.h"
 
 namespace mopkit {

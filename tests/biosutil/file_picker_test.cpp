@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/machine.h"
-#include "platform/test_host.h"
+#include "platform/core/machine.h"
+#include "platform/test_host/test_host.h"
 #include "tests/platform/dos/scratch_dir.h"
 
 namespace mopkit {

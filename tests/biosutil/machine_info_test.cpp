@@ -9,9 +9,9 @@
 #include <string>
 
 #include "biosutil/dos_paths.h"
+#include "platform/core/machine.h"
 #include "platform/hardware.h"
-#include "platform/machine.h"
-#include "platform/test_host.h"
+#include "platform/test_host/test_host.h"
 #include "tests/platform/dos/scratch_dir.h"
 
 namespace mopkit {

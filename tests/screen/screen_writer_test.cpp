@@ -6,7 +6,7 @@
 
 #include "platform/console.h"
 #include "platform/hardware.h"
-#include "platform/test_host.h"
+#include "platform/test_host/test_host.h"
 
 namespace mopkit {
 namespace {

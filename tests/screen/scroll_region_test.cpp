@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/test_host.h"
+#include "platform/test_host/test_host.h"
 #include "screen/screen_writer.h"
 
 namespace mopkit {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/test_host.h"
+#include "platform/test_host/test_host.h"
 
 namespace mopkit {
 namespace {

@@ -3,9 +3,9 @@
 #include <array>
 #include <string>
 
+#include "platform/core/machine.h"
 #include "platform/interrupts.h"
-#include "platform/machine.h"
-#include "platform/test_host.h"
+#include "platform/test_host/test_host.h"
 #include "platform/text_files.h"
 #include "tests/platform/dos/scratch_dir.h"
 
@@ -30,11 +30,11 @@ class DosServicesTest : public ::testing::Test {
     return regs;
   }
   Registers CallWithName(uint16_t ax, std::string_view name, uint16_t cx = 0) {
-    pc.machine.memory().write_asciiz(kDataSegment, kName, name);
+    pc.machine.memory().write_asciiz(kProgramDataSegment, kName, name);
     return Call(ax, cx, kName);
   }
   std::string TransferName() const {
-    return pc.machine.memory().read_asciiz(kDataSegment, kTransfer + 30, 13);
+    return pc.machine.memory().read_asciiz(kProgramDataSegment, kTransfer + 30, 13);
   }
 
   ScratchDir scratch;
@@ -48,7 +48,7 @@ TEST_F(DosServicesTest, CurrentDriveAndDirectory) {
   for (const uint16_t drive : {0, 3}) {
     const Registers out = Call(0x4700, 0, drive, 0x0600);
     ASSERT_FALSE(Carry(out)) << drive;
-    const std::string directory = pc.machine.memory().read_asciiz(kDataSegment, 0x0600, 64);
+    const std::string directory = pc.machine.memory().read_asciiz(kProgramDataSegment, 0x0600, 64);
     EXPECT_TRUE(directory.ends_with("\\MAIL")) << directory;
   }
   const Registers other = Call(0x4700, 0, 1, 0x0600);
@@ -89,14 +89,14 @@ TEST_F(DosServicesTest, APathWithoutItsNulIsNoPath) {
   scratch.file("a");
   std::array<uint8_t, 300> unterminated;
   unterminated.fill('A');
-  pc.machine.memory().write_block(kDataSegment, kName, unterminated);
+  pc.machine.memory().write_block(kProgramDataSegment, kName, unterminated);
   EXPECT_TRUE(Carry(Call(0x4100, 0, kName)));
   EXPECT_TRUE(scratch.exists("a"));
 }
 
 TEST_F(DosServicesTest, TheTransferAddressIsWhereTheProgramSetsIt) {
   const Registers initial = Call(0x2F00);
-  EXPECT_EQ(initial.es, kDataSegment - 0x10);
+  EXPECT_EQ(initial.es, kProgramDataSegment - 0x10);
   EXPECT_EQ(initial.bx, 0x0080);
   Registers set;
   set.ax = 0x1A00;
@@ -115,29 +115,29 @@ TEST_F(DosServicesTest, FindDataInDosLayoutAtTheTransferAddress) {
   const Registers first = CallWithName(0x4E00, "*.QWK", 0x00);
   ASSERT_FALSE(Carry(first));
   const Memory& memory = pc.machine.memory();
-  EXPECT_EQ(memory.read8(kDataSegment, kTransfer + 21), 0x20);
-  EXPECT_EQ(memory.read16(kDataSegment, kTransfer + 26), 300);
-  EXPECT_EQ(memory.read16(kDataSegment, kTransfer + 28), 0);
+  EXPECT_EQ(memory.read8(kProgramDataSegment, kTransfer + 21), 0x20);
+  EXPECT_EQ(memory.read16(kProgramDataSegment, kTransfer + 26), 300);
+  EXPECT_EQ(memory.read16(kProgramDataSegment, kTransfer + 28), 0);
   EXPECT_EQ(TransferName(), "MAIL.QWK");
-  EXPECT_EQ(memory.read8(kDataSegment, kTransfer + 30 + 8), 0) << "NUL-terminated";
+  EXPECT_EQ(memory.read8(kProgramDataSegment, kTransfer + 30 + 8), 0) << "NUL-terminated";
 
   // Find next needs nothing but the buffer: a copy elsewhere goes on too.
   std::array<uint8_t, 43> saved;
-  memory.read_block(kDataSegment, kTransfer, saved);
+  memory.read_block(kProgramDataSegment, kTransfer, saved);
   ASSERT_FALSE(Carry(Call(0x4F00)));
   EXPECT_EQ(TransferName(), "MORE.QWK");
   const Registers end = Call(0x4F00);
   EXPECT_TRUE(Carry(end));
   EXPECT_EQ(end.ax, 0x12);
-  pc.machine.memory().write_block(kDataSegment, 0x0700, saved);
+  pc.machine.memory().write_block(kProgramDataSegment, 0x0700, saved);
   Call(0x1A00, 0, 0x0700);
   ASSERT_FALSE(Carry(Call(0x4F00)));
-  EXPECT_EQ(pc.machine.memory().read_asciiz(kDataSegment, 0x0700 + 30, 13), "MORE.QWK");
+  EXPECT_EQ(pc.machine.memory().read_asciiz(kProgramDataSegment, 0x0700 + 30, 13), "MORE.QWK");
 
   // A buffer that holds no search of ours ends at once.
   std::array<uint8_t, 43> blank;
   blank.fill(' ');
-  pc.machine.memory().write_block(kDataSegment, 0x0700, blank);
+  pc.machine.memory().write_block(kProgramDataSegment, 0x0700, blank);
   EXPECT_TRUE(Carry(Call(0x4F00)));
   EXPECT_TRUE(Carry(CallWithName(0x4E00, "*.REP", 0x3F)));
 }

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/host.h"
+#include "platform/core/host.h"
 
 namespace mopkit {
 namespace {

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/cp437.h"
+#include "platform/core/cp437.h"
 #include "tests/platform/terminal/vterm_screen.h"
 
 namespace mopkit {

@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/cp437.h"
-#include "platform/machine.h"
+#include "platform/core/cp437.h"
+#include "platform/core/machine.h"
 #include "tests/platform/terminal/child_process.h"
 #include "tests/platform/terminal/vterm_screen.h"
 
@@ -111,7 +111,9 @@ class HostRun : public testing::Test {
     ChildProcess child([&] {
       close(read_end_);
       TerminalHost host(slave_, write_end_, TerminalInfo{.colours = 16}, TerminalSize{rows, 80});
+      // The bare hardware is enough: the host draws only video memory.
       Machine machine(host, MachineConfig{});
+      host.attach(machine);
       body(host, machine);
     });
     close(write_end_);

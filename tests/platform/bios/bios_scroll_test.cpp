@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/interrupts.h"
-#include "platform/test_host.h"
+#include "platform/test_host/test_host.h"
 
 namespace mopkit {
 namespace {

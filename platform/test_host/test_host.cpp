@@ -1,4 +1,4 @@
-#include "platform/test_host.h"
+#include "platform/test_host/test_host.h"
 
 #include <cmath>
 

@@ -1,9 +1,9 @@
 #include <fstream>
 #include <string>
 
-#include "platform/cp437.h"
-#include "platform/machine.h"
-#include "platform/services.h"
+#include "platform/bios/bios_state.h"
+#include "platform/core/cp437.h"
+#include "platform/core/machine.h"
 
 namespace mopkit {
 
@@ -21,8 +21,8 @@ constexpr uint8_t kPrintScreenFailed = 0xFF;
 constexpr uint8_t kPrinterNotBusy = 0x80;
 constexpr uint8_t kPrinterSelected = 0x10;
 
-bool HasPrinter(const Machine& machine, uint16_t printer) {
-  return printer == 0 && machine.config().lpt1.has_value();
+bool HasPrinter(const BiosState& state, uint16_t printer) {
+  return printer == 0 && state.printer.has_value();
 }
 
 // 10h function 0Fh: mode, columns and page as the BIOS data area holds them.
@@ -35,8 +35,8 @@ void VideoState(Machine& machine, Registers& cpu) {
 
 // 17h function 02h. A port without a printer answers with no status bit set,
 // which reads as "not selected".
-void PrinterStatus(Machine& machine, Registers& cpu) {
-  SetHighByte(cpu.ax, HasPrinter(machine, cpu.dx) ? kPrinterNotBusy | kPrinterSelected : 0);
+void PrinterStatus(const BiosState& state, Registers& cpu) {
+  SetHighByte(cpu.ax, HasPrinter(state, cpu.dx) ? kPrinterNotBusy | kPrinterSelected : 0);
 }
 
 // One line per row as the terminal shows it, without the trailing blanks.
@@ -58,9 +58,9 @@ std::string ScreenText(const Machine& machine) {
 }
 
 // 05h: appends the screen to the LPT1 file.
-void PrintScreen(Machine& machine) {
+void PrintScreen(Machine& machine, const BiosState& state) {
   Memory& memory = machine.memory();
-  const auto& printer = machine.config().lpt1;
+  const auto& printer = state.printer;
   bool printed = false;
   if (printer) {
     std::ofstream file(*printer, std::ios::binary | std::ios::app);
@@ -74,7 +74,7 @@ void PrintScreen(Machine& machine) {
 
 }  // namespace
 
-void InstallBiosServices(Machine& machine) {
+void InstallBiosServices(Machine& machine, BiosState& state) {
   machine.set_function_handler(0x10, 0x0F,
                                [&machine](Registers& cpu) { VideoState(machine, cpu); });
   machine.set_interrupt_handler(0x11, [&machine](Registers& cpu) {
@@ -83,9 +83,9 @@ void InstallBiosServices(Machine& machine) {
   machine.set_interrupt_handler(0x12, [&machine](Registers& cpu) {
     cpu.ax = machine.memory().read16(kBiosDataSegment, kBdaMemorySize);
   });
-  machine.set_function_handler(0x17, 0x02,
-                               [&machine](Registers& cpu) { PrinterStatus(machine, cpu); });
-  machine.set_interrupt_handler(0x05, [&machine](Registers&) { PrintScreen(machine); });
+  machine.set_function_handler(0x17, 0x02, [&state](Registers& cpu) { PrinterStatus(state, cpu); });
+  machine.set_interrupt_handler(0x05,
+                                [&machine, &state](Registers&) { PrintScreen(machine, state); });
 }
 
 }  // namespace mopkit

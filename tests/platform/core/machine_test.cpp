@@ -1,10 +1,10 @@
-#include "platform/machine.h"
+#include "platform/core/machine.h"
 
 #include <gtest/gtest.h>
 
 #include "platform/hardware.h"
 #include "platform/interrupts.h"
-#include "platform/test_host.h"
+#include "platform/test_host/test_host.h"
 
 namespace mopkit {
 namespace {
@@ -65,7 +65,7 @@ TEST(InterruptCall, PlainFormUsesTheDataSegmentAndExtendedFormLoadsSegments) {
   Registers out;
   CallInterrupt(0x60, in, out);
   EXPECT_EQ(seen.ax, 0x0102);
-  EXPECT_EQ(seen.ds, kDataSegment);  // the plain form ignores DS
+  EXPECT_EQ(seen.ds, kProgramDataSegment);  // the plain form ignores DS
   EXPECT_EQ(out.bx, 0x1111);
   EXPECT_EQ(out.es, 0x2222);
   EXPECT_TRUE(Carry(out));
@@ -75,7 +75,7 @@ TEST(InterruptCall, PlainFormUsesTheDataSegmentAndExtendedFormLoadsSegments) {
   in.ds = kKeepSegment;
   in.es = 0x3333;
   CallInterruptEx(0x60, in, out);
-  EXPECT_EQ(seen.ds, kDataSegment);
+  EXPECT_EQ(seen.ds, kProgramDataSegment);
   EXPECT_EQ(seen.es, 0x3333);
   ASSERT_EQ(pc.host.interrupt_calls.size(), 3u);
   EXPECT_EQ(pc.host.interrupt_calls[0].vector, 0x60);

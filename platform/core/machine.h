@@ -4,16 +4,13 @@
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
-#include <typeindex>
 #include <utility>
 
-#include "platform/host.h"
-#include "platform/memory.h"
-#include "platform/registers.h"
+#include "platform/core/host.h"
+#include "platform/core/memory.h"
+#include "platform/core/registers.h"
 
 namespace mopkit {
 
@@ -41,12 +38,10 @@ inline constexpr uint16_t kColourVideoSegment = 0xB800;
 inline constexpr uint16_t kMonoVideoSegment = 0xB000;
 inline constexpr int kScreenRows = 25;
 
-// The program's data segment and the scratch blocks in it that the routines
-// use to hand texts and buffers to DOS.
-inline constexpr uint16_t kDataSegment = 0x1000;
-inline constexpr uint16_t kScratchName = 0x0100;    // an ASCIIZ path, up to 256 bytes
-inline constexpr uint16_t kScratchBuffer = 0x0200;  // a 64-byte directory buffer
-inline constexpr uint16_t kScratchFind = 0x0300;    // a 43-byte find buffer
+// Where DOS loaded the program: its data segment, with the program segment
+// prefix just below it.
+inline constexpr uint16_t kProgramDataSegment = 0x1000;
+inline constexpr uint16_t kProgramPrefixSegment = kProgramDataSegment - 0x10;
 
 using InterruptHandler = std::function<void(Registers&)>;
 
@@ -58,8 +53,9 @@ struct CursorState {
   int end_line = 7;
 };
 
-// The emulated PC: memory, ports, the interrupt flag, the interrupt vectors and
-// the console state. One machine is installed per process.
+// The emulated PC's hardware: memory, ports, the interrupt flag, the
+// interrupt vectors and the console state. It knows no BIOS or DOS: their
+// handlers and state are put in by the assembled PC (platform/pc/).
 class Machine {
  public:
   Machine(Host& host, MachineConfig config);
@@ -85,24 +81,6 @@ class Machine {
   // Raises a software interrupt with the CPU's registers as given.
   void interrupt(uint8_t vector, Registers& cpu);
 
-  // Services keep their state here for the machine's lifetime, one object of
-  // each type, made on first use.
-  template <typename T>
-  T& service() {
-    auto& slot = services_[std::type_index(typeid(T))];
-    if (!slot) slot = std::make_shared<T>();
-    return *std::static_pointer_cast<T>(slot);
-  }
-
-  // Maps a DOS path to the host path it names, or nothing when DOS would not
-  // find it; the DOS kernel installs it, the text files use it.
-  using PathResolver =
-      std::function<std::optional<std::filesystem::path>(std::string_view dos_path)>;
-  void set_path_resolver(PathResolver resolver) { path_resolver_ = std::move(resolver); }
-  std::optional<std::filesystem::path> resolve_path(std::string_view dos_path) const {
-    return path_resolver_ ? path_resolver_(dos_path) : std::nullopt;
-  }
-
   // Video memory as the adapter has it.
   uint16_t video_segment() const;
   int columns() const;
@@ -125,14 +103,8 @@ class Machine {
   uint8_t retrace_ = 0;
   std::map<uint8_t, InterruptHandler> vectors_;
   std::map<std::pair<uint8_t, uint8_t>, InterruptHandler> functions_;
-  std::map<std::type_index, std::shared_ptr<void>> services_;
-  PathResolver path_resolver_;
   CursorState cursor_;
   uint8_t text_attribute_ = 0x07;
 };
-
-// The installed machine; the program's routines reach the hardware through it.
-Machine& TheMachine();
-void InstallMachine(Machine* machine);
 
 }  // namespace mopkit

@@ -6,12 +6,12 @@
 #include <iterator>
 #include <string>
 
+#include "platform/core/machine.h"
 #include "platform/dos/dos_kernel.h"
-#include "platform/dos_machine_services.h"
+#include "platform/dos/int21_machine.h"
 #include "platform/hardware.h"
 #include "platform/interrupts.h"
-#include "platform/machine.h"
-#include "platform/test_host.h"
+#include "platform/test_host/test_host.h"
 #include "tests/platform/dos/scratch_dir.h"
 
 namespace mopkit {
@@ -69,7 +69,7 @@ TEST(FitDiskGeometry, SmallestClusterWithinDosLimitsAndLargeDisksClamped) {
 TEST(DosFreeSpace, DriveCAnswersFromTheHostFileSystem) {
   TestPc pc;
   struct statvfs host {};
-  ASSERT_EQ(statvfs(DosDriveRoot(pc.machine).c_str(), &host), 0);
+  ASSERT_EQ(statvfs(pc.assembled.dos().kernel.drive_root().c_str(), &host), 0);
   const uint64_t host_total = uint64_t{host.f_blocks} * host.f_frsize;
 
   for (const uint16_t drive : {0, 3}) {  // the current drive and C:

@@ -1,4 +1,4 @@
-#include "platform/memory.h"
+#include "platform/core/memory.h"
 
 namespace mopkit {
 

@@ -2,10 +2,10 @@
 #include <optional>
 #include <string>
 
+#include "platform/core/machine.h"
 #include "platform/dos/dos_kernel.h"
+#include "platform/dos/dos_state.h"
 #include "platform/dos/find_record.h"
-#include "platform/machine.h"
-#include "platform/services.h"
 
 namespace mopkit {
 
@@ -14,17 +14,8 @@ namespace {
 using dos::DosError;
 using dos::DosKernel;
 
-// Before a program sets it, the transfer area is the command-tail half of the
-// program segment prefix, which lies just below the data segment.
-constexpr uint16_t kPrefixSegment = kDataSegment - 0x10;
-constexpr uint16_t kDefaultTransferOffset = 0x0080;
 // Longer path texts than the program's scratch block are not DOS paths.
 constexpr size_t kMaxPathText = 256;
-
-struct TransferArea {
-  uint16_t segment = kPrefixSegment;
-  uint16_t offset = kDefaultTransferOffset;
-};
 
 std::optional<std::string> ReadPath(const Memory& memory, uint16_t segment, uint16_t offset) {
   std::string text;
@@ -43,52 +34,51 @@ void Finish(Registers& cpu, DosError error) {
 
 using PathOperation = DosError (DosKernel::*)(std::string_view);
 
-void InstallPathOperation(Machine& machine, uint8_t function, PathOperation operation) {
-  machine.set_function_handler(0x21, function, [&machine, operation](Registers& cpu) {
+void InstallPathOperation(Machine& machine, DosKernel& kernel, uint8_t function,
+                          PathOperation operation) {
+  machine.set_function_handler(0x21, function, [&machine, &kernel, operation](Registers& cpu) {
     const auto path = ReadPath(machine.memory(), cpu.ds, cpu.dx);
-    Finish(cpu, path ? (dos::KernelOf(machine).*operation)(*path) : DosError::PathNotFound);
+    Finish(cpu, path ? (kernel.*operation)(*path) : DosError::PathNotFound);
   });
 }
 
-void WriteRecord(Machine& machine, const dos::FindCursor& cursor, const dos::FindData& found) {
-  const auto& area = machine.service<TransferArea>();
+void WriteRecord(Machine& machine, const dos::TransferArea& area, const dos::FindCursor& cursor,
+                 const dos::FindData& found) {
   std::array<uint8_t, dos::kFindRecordSize> record{};
   dos::WriteFindRecord(cursor, found, record);
   machine.memory().write_block(area.segment, area.offset, record);
 }
 
-void FindFirst(Machine& machine, Registers& cpu) {
+void FindFirst(Machine& machine, dos::DosState& state, Registers& cpu) {
   const auto spec = ReadPath(machine.memory(), cpu.ds, cpu.dx);
   if (!spec) return Finish(cpu, DosError::PathNotFound);
   dos::FindCursor cursor;
   dos::FindData found;
-  const DosError error = dos::KernelOf(machine).find_first(*spec, LowByte(cpu.cx), cursor, found);
+  const DosError error = state.kernel.find_first(*spec, LowByte(cpu.cx), cursor, found);
   if (error == DosError::None) {
-    WriteRecord(machine, cursor, found);
+    WriteRecord(machine, state.transfer, cursor, found);
     cpu.ax = 0;
   }
   Finish(cpu, error);
 }
 
-void FindNext(Machine& machine, Registers& cpu) {
-  const auto& area = machine.service<TransferArea>();
+void FindNext(Machine& machine, dos::DosState& state, Registers& cpu) {
+  const auto& area = state.transfer;
   std::array<uint8_t, dos::kFindRecordSize> record{};
   machine.memory().read_block(area.segment, area.offset, record);
   auto cursor = dos::ReadFindCursor(record);
   dos::FindData found;
-  const DosError error =
-      cursor ? dos::KernelOf(machine).find_next(*cursor, found) : DosError::NoMoreFiles;
+  const DosError error = cursor ? state.kernel.find_next(*cursor, found) : DosError::NoMoreFiles;
   if (error == DosError::None) {
-    WriteRecord(machine, *cursor, found);
+    WriteRecord(machine, area, *cursor, found);
     cpu.ax = 0;
   }
   Finish(cpu, error);
 }
 
-void FileAttributes(Machine& machine, Registers& cpu) {
+void FileAttributes(Machine& machine, DosKernel& kernel, Registers& cpu) {
   const auto path = ReadPath(machine.memory(), cpu.ds, cpu.dx);
   if (!path) return Finish(cpu, DosError::PathNotFound);
-  auto& kernel = dos::KernelOf(machine);
   switch (LowByte(cpu.ax)) {
     case 0x00: {
       uint8_t attributes = 0;
@@ -106,8 +96,8 @@ void FileAttributes(Machine& machine, Registers& cpu) {
 
 }  // namespace
 
-void InstallDosFileServices(Machine& machine) {
-  auto& kernel = dos::KernelOf(machine);
+void dos::InstallDosFileServices(Machine& machine, DosState& state) {
+  auto& kernel = state.kernel;
   machine.set_function_handler(
       0x21, 0x19, [&kernel](Registers& cpu) { SetLowByte(cpu.ax, kernel.current_drive()); });
   machine.set_function_handler(0x21, 0x47, [&machine, &kernel](Registers& cpu) {
@@ -119,24 +109,24 @@ void InstallDosFileServices(Machine& machine) {
     }
     Finish(cpu, error);
   });
-  InstallPathOperation(machine, 0x39, &DosKernel::make_directory);
-  InstallPathOperation(machine, 0x3A, &DosKernel::remove_directory);
-  InstallPathOperation(machine, 0x3B, &DosKernel::change_directory);
-  InstallPathOperation(machine, 0x41, &DosKernel::delete_file);
-  machine.set_function_handler(0x21, 0x2F, [&machine](Registers& cpu) {
-    const auto& area = machine.service<TransferArea>();
+  InstallPathOperation(machine, kernel, 0x39, &DosKernel::make_directory);
+  InstallPathOperation(machine, kernel, 0x3A, &DosKernel::remove_directory);
+  InstallPathOperation(machine, kernel, 0x3B, &DosKernel::change_directory);
+  InstallPathOperation(machine, kernel, 0x41, &DosKernel::delete_file);
+  machine.set_function_handler(0x21, 0x2F, [&state](Registers& cpu) {
+    const auto& area = state.transfer;
     cpu.es = area.segment;
     cpu.bx = area.offset;
   });
-  machine.set_function_handler(0x21, 0x1A, [&machine](Registers& cpu) {
-    machine.service<TransferArea>() = {.segment = cpu.ds, .offset = cpu.dx};
+  machine.set_function_handler(0x21, 0x1A, [&state](Registers& cpu) {
+    state.transfer = {.segment = cpu.ds, .offset = cpu.dx};
   });
-  machine.set_function_handler(0x21, 0x4E, [&machine](Registers& cpu) { FindFirst(machine, cpu); });
-  machine.set_function_handler(0x21, 0x4F, [&machine](Registers& cpu) { FindNext(machine, cpu); });
-  machine.set_function_handler(0x21, 0x43,
-                               [&machine](Registers& cpu) { FileAttributes(machine, cpu); });
-  machine.set_path_resolver(
-      [&kernel](std::string_view dos_path) { return kernel.host_file(dos_path); });
+  machine.set_function_handler(
+      0x21, 0x4E, [&machine, &state](Registers& cpu) { FindFirst(machine, state, cpu); });
+  machine.set_function_handler(
+      0x21, 0x4F, [&machine, &state](Registers& cpu) { FindNext(machine, state, cpu); });
+  machine.set_function_handler(
+      0x21, 0x43, [&machine, &kernel](Registers& cpu) { FileAttributes(machine, kernel, cpu); });
 }
 
 }  // namespace mopkit

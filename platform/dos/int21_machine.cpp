@@ -1,12 +1,12 @@
-#include "platform/dos_machine_services.h"
+#include "platform/dos/int21_machine.h"
 
 #include <sys/statvfs.h>
 
 #include <algorithm>
 
+#include "platform/core/machine.h"
 #include "platform/dos/dos_kernel.h"
-#include "platform/machine.h"
-#include "platform/services.h"
+#include "platform/dos/dos_state.h"
 
 namespace mopkit {
 
@@ -20,15 +20,11 @@ constexpr uint64_t kMaxClusters = 0xFFFF;
 constexpr uint8_t kDefaultDrive = 0;
 constexpr uint8_t kDriveCFromOne = 3;
 
-struct DosSettings {
-  bool verify = false;
-};
-
 bool NamesDriveC(uint8_t drive) { return drive == kDefaultDrive || drive == kDriveCFromOne; }
 
-std::optional<DiskGeometry> DriveGeometry(Machine& machine, uint8_t drive) {
+std::optional<DiskGeometry> DriveGeometry(const dos::DosState& state, uint8_t drive) {
   if (!NamesDriveC(drive)) return std::nullopt;
-  return HostDiskGeometry(DosDriveRoot(machine));
+  return HostDiskGeometry(state.kernel.drive_root());
 }
 
 // 0Eh: only C: exists, and it is always current, so selecting it changes
@@ -36,8 +32,8 @@ std::optional<DiskGeometry> DriveGeometry(Machine& machine, uint8_t drive) {
 void SelectDisk(Registers& cpu) { SetLowByte(cpu.ax, kDosLogicalDrives); }
 
 // 1Ch: allocation data and the media byte of a drive.
-void DriveAllocation(Machine& machine, Registers& cpu) {
-  const auto geometry = DriveGeometry(machine, LowByte(cpu.dx));
+void DriveAllocation(const dos::DosState& state, Registers& cpu) {
+  const auto geometry = DriveGeometry(state, LowByte(cpu.dx));
   if (!geometry) {
     SetLowByte(cpu.ax, 0xFF);
     return;
@@ -50,8 +46,8 @@ void DriveAllocation(Machine& machine, Registers& cpu) {
 }
 
 // 36h: free space.
-void FreeSpace(Machine& machine, Registers& cpu) {
-  const auto geometry = DriveGeometry(machine, LowByte(cpu.dx));
+void FreeSpace(const dos::DosState& state, Registers& cpu) {
+  const auto geometry = DriveGeometry(state, LowByte(cpu.dx));
   if (!geometry) {
     cpu.ax = 0xFFFF;
     return;
@@ -70,13 +66,13 @@ void Version(Registers& cpu) {
 }
 
 // 2Eh: DOS keeps only the lowest bit of AL.
-void SetVerifySwitch(Machine& machine, Registers& cpu) {
-  machine.service<DosSettings>().verify = (LowByte(cpu.ax) & 1) != 0;
+void SetVerifySwitch(dos::DosState& state, Registers& cpu) {
+  state.verify = (LowByte(cpu.ax) & 1) != 0;
 }
 
 // 54h
-void GetVerifySwitch(Machine& machine, Registers& cpu) {
-  SetLowByte(cpu.ax, machine.service<DosSettings>().verify ? 1 : 0);
+void GetVerifySwitch(const dos::DosState& state, Registers& cpu) {
+  SetLowByte(cpu.ax, state.verify ? 1 : 0);
 }
 
 }  // namespace
@@ -107,17 +103,17 @@ std::optional<DiskGeometry> HostDiskGeometry(const std::filesystem::path& direct
                          static_cast<uint64_t>(info.f_bavail) * unit);
 }
 
-void InstallDosMachineServices(Machine& machine) {
+void dos::InstallDosMachineServices(Machine& machine, DosState& state) {
   machine.memory().write8(kDosMediaSegment, kDosMediaOffset, kFixedDiskMedia);
   machine.set_function_handler(0x21, 0x0E, SelectDisk);
   machine.set_function_handler(0x21, 0x1C,
-                               [&machine](Registers& cpu) { DriveAllocation(machine, cpu); });
-  machine.set_function_handler(0x21, 0x36, [&machine](Registers& cpu) { FreeSpace(machine, cpu); });
+                               [&state](Registers& cpu) { DriveAllocation(state, cpu); });
+  machine.set_function_handler(0x21, 0x36, [&state](Registers& cpu) { FreeSpace(state, cpu); });
   machine.set_function_handler(0x21, 0x30, Version);
   machine.set_function_handler(0x21, 0x2E,
-                               [&machine](Registers& cpu) { SetVerifySwitch(machine, cpu); });
+                               [&state](Registers& cpu) { SetVerifySwitch(state, cpu); });
   machine.set_function_handler(0x21, 0x54,
-                               [&machine](Registers& cpu) { GetVerifySwitch(machine, cpu); });
+                               [&state](Registers& cpu) { GetVerifySwitch(state, cpu); });
 }
 
 }  // namespace mopkit

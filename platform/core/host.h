@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/registers.h"
+#include "platform/core/registers.h"
 
 namespace mopkit {
 

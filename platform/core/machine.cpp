@@ -1,21 +1,10 @@
-#include "platform/machine.h"
-
-#include "platform/services.h"
+#include "platform/core/machine.h"
 
 namespace mopkit {
-
-namespace {
-Machine* installed_machine = nullptr;
-}
-
-Machine& TheMachine() { return *installed_machine; }
-void InstallMachine(Machine* machine) { installed_machine = machine; }
 
 Machine::Machine(Host& host, MachineConfig config) : host_(host), config_(std::move(config)) {
   if (config_.working_dir.empty()) config_.working_dir = std::filesystem::current_path();
   set_up_bios_data_area();
-  InstallServices(*this);
-  host_.attach(*this);
 }
 
 Machine::~Machine() = default;

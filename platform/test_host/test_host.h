@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/host.h"
-#include "platform/machine.h"
+#include "platform/core/host.h"
+#include "platform/pc/pc.h"
 
 namespace mopkit {
 
@@ -92,8 +92,9 @@ class TestHost : public Host {
 
 // A machine on a test host, installed for the test's lifetime.
 struct TestPc {
-  explicit TestPc(MachineConfig config = {}) : machine(host, std::move(config)) {
-    InstallMachine(&machine);
+  explicit TestPc(MachineConfig config = {})
+      : assembled(host, std::move(config)), machine(assembled.machine()) {
+    InstallMachine(&assembled);
   }
   // The program's thread must be gone before the machine it runs on.
   ~TestPc() {
@@ -110,7 +111,8 @@ struct TestPc {
   std::string row_attrs(int row, int first = 1, int last = 80) const;
 
   TestHost host;
-  Machine machine;
+  Pc assembled;
+  Machine& machine;
 };
 
 }  // namespace mopkit

@@ -1,7 +1,7 @@
 #include <algorithm>
 
-#include "platform/machine.h"
-#include "platform/services.h"
+#include "platform/bios/bios_state.h"
+#include "platform/core/machine.h"
 
 namespace mopkit {
 
