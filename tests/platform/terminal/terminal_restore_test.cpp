@@ -125,16 +125,20 @@ TEST_F(TerminalPair, AnEndWhileAFrameWaitsFinishesTheSequenceTheFrameWasCutIn) {
     SwitchMode("\x1b[?7l", "\x1b[?7h");
     WriteToTerminal(frame);
   });
+  const int capacity = fcntl(read_end_, F_GETPIPE_SZ);
+  ASSERT_GT(capacity, 0);
   close_write_end();
-  // The terminal stops reading: the frame waits once the pipe is full.
-  int held = -1;
-  for (int still = 0, i = 0; still < 5 && i < 500; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    int now = 0;
-    ASSERT_EQ(ioctl(read_end_, FIONREAD, &now), 0);
-    still = now == held && now > 0 ? still + 1 : 0;
-    held = now;
+  // The terminal stops reading: the frame waits once the pipe is full. A
+  // signal that came sooner would wait for the whole frame, which is fine
+  // for the program but not what this test looks at.
+  // (A pipe with less than a page free takes nothing more.)
+  const int full = capacity - static_cast<int>(sysconf(_SC_PAGESIZE));
+  int held = 0;
+  for (int i = 0; held <= full && i < 1000; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(ioctl(read_end_, FIONREAD, &held), 0);
   }
+  ASSERT_GT(held, full) << "the pipe never filled";
   kill(child.pid(), SIGTERM);
   const std::string out = ReadUntilClosed(read_end_, std::chrono::seconds(10));
   const std::optional<int> status = child.wait(std::chrono::seconds(10));
