@@ -1,19 +1,11 @@
 #include "app/banner.h"
 
 #include "platform/console.h"
+#include "platform/core/pc_colours.h"
 #include "screen/frames.h"
 #include "screen/screen_writer.h"
 
 namespace mopkit {
-
-namespace {
-
-constexpr int16_t kGrey = 7;
-constexpr int16_t kBrightWhite = 15;
-constexpr int16_t kBlue = 1;
-constexpr int16_t kBlack = 0;
-
-}  // namespace
 
 void ShowMessage(int16_t row, const std::string& text) {
   int16_t column = 0;

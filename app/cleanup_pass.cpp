@@ -10,6 +10,7 @@
 #include "biosutil/dos_paths.h"
 #include "biosutil/file_picker.h"
 #include "platform/console.h"
+#include "platform/core/pc_colours.h"
 #include "screen/frames.h"
 #include "screen/screen_writer.h"
 
@@ -21,9 +22,6 @@ namespace {
 constexpr size_t kWidestMessage = 76;
 constexpr int16_t kScreenColumns = 80;
 constexpr size_t kTableRows = 256;
-constexpr int16_t kGrey = 7;
-constexpr int16_t kBrightWhite = 15;
-constexpr int16_t kBlack = 0;
 constexpr int16_t kDoubleFrame = 1;
 
 void DrawFrame(int16_t top, int16_t left, int16_t bottom, int16_t right,

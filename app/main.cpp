@@ -18,7 +18,7 @@
 #include "platform/terminal/terminal_colours.h"
 #include "platform/terminal/terminal_host.h"
 #include "platform/terminal/terminal_info.h"
-#include "platform/terminal/terminal_restore.h"
+#include "platform/terminal/terminal_modes.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "app/banner.h"
 #include "biosutil/dos_paths.h"
 #include "platform/console.h"
+#include "platform/core/pc_colours.h"
 #include "screen/choice_bar.h"
 
 namespace mopkit {
@@ -20,7 +21,7 @@ void ChoosePacketKind(std::string& packet_kind) {
   BeginScreen();
   ShowMessage(10, "What file extension?");
   int16_t choice = 0;
-  ChoiceBar(12, 32, 1, 15, 7, 0, "QWK REP", " .EXT ", choice);
+  ChoiceBar(12, 32, 1, kBrightWhite, kGrey, kBlack, "QWK REP", " .EXT ", choice);
   packet_kind = choice == 1 ? "QWK" : "REP";
 }
 

@@ -4,10 +4,12 @@
 #include <array>
 #include <cstdio>
 #include <limits>
+#include <span>
 
 #include "biosutil/attribute_letters.h"
 #include "biosutil/dos_call.h"
 #include "biosutil/dos_paths.h"
+#include "platform/dos/dos_record.h"
 #include "platform/hardware.h"
 #include "platform/interrupts.h"
 
@@ -15,23 +17,23 @@ namespace mopkit {
 
 namespace {
 
-constexpr size_t kAttributeAt = 21;
-constexpr size_t kTimeAt = 22;
-constexpr size_t kDateAt = 24;
-constexpr size_t kSizeAt = 26;
-constexpr size_t kNameAt = 30;
-constexpr size_t kNameWidth = 12;
-constexpr int16_t kEveryEntry = 0x3F;
+// The buffer a caller keeps is DOS's record, byte for byte.
+static_assert(kFindBufferSize == dos::kFindRecordSize);
 
-// A byte of the find data; a short buffer reads as zeros beyond its end.
-uint8_t ByteAt(const std::string& buffer, size_t offset) {
-  return offset < buffer.size() ? static_cast<uint8_t>(buffer[offset]) : 0;
+constexpr size_t kNameWidth = 12;
+constexpr int16_t kEveryEntry = dos::kAllAttributes;
+
+using FindBytes = std::array<uint8_t, dos::kFindRecordSize>;
+
+// The find data as bytes; a short buffer reads as zeros beyond its end.
+FindBytes RecordOf(const std::string& buffer) {
+  FindBytes record{};
+  std::copy_n(buffer.begin(), std::min(buffer.size(), record.size()), record.begin());
+  return record;
 }
 
-uint32_t LittleEndianAt(const std::string& buffer, size_t offset, size_t bytes) {
-  uint32_t value = 0;
-  for (size_t i = bytes; i-- > 0;) value = (value << 8) | ByteAt(buffer, offset + i);
-  return value;
+uint32_t FieldOf(const FindBytes& record, size_t offset, size_t bytes) {
+  return dos::GetLittleEndian(std::span(record).subspan(offset, bytes));
 }
 
 template <typename... Args>
@@ -42,11 +44,9 @@ std::string Formatted(const char* format, Args... args) {
 }
 
 bool FilterAdmits(const std::string& filter, uint8_t attributes) {
-  constexpr std::string_view kBitLetters = "RHSVDA";
   for (const char letter : filter) {
     if (letter == 'N' && attributes == 0) return true;
-    const auto bit = kBitLetters.find(letter);
-    if (bit != std::string_view::npos && ((attributes >> bit) & 1) != 0) return true;
+    if ((attributes & AttributeBitOf(letter)) != 0) return true;
   }
   return false;
 }
@@ -92,9 +92,10 @@ void FindNext(const std::string& /*spec*/, std::string& buffer, int16_t& result,
 }
 
 void DecodeFindData(const std::string& buffer, DirEntry& entry) {
-  entry.attribute = ByteAt(buffer, kAttributeAt);
+  const FindBytes record = RecordOf(buffer);
+  entry.attribute = record[dos::kFindAttribute];
 
-  const uint32_t time = LittleEndianAt(buffer, kTimeAt, 2);
+  const uint32_t time = FieldOf(record, dos::kFindTime, 2);
   int hour = static_cast<int>((time >> 11) & 31);
   const char* suffix = "am";
   if (hour > 11) {
@@ -104,13 +105,13 @@ void DecodeFindData(const std::string& buffer, DirEntry& entry) {
   if (hour == 0) hour = 12;
   entry.time = Formatted("%2d:%02u:%02u%s", hour, (time >> 5) & 63, 2 * (time & 31), suffix);
 
-  const uint32_t date = LittleEndianAt(buffer, kDateAt, 2);
+  const uint32_t date = FieldOf(record, dos::kFindDate, 2);
   entry.date = Formatted("%2u-%02u-%04u", (date >> 5) & 15, date & 31, (date >> 9) + 1980);
 
-  entry.size = static_cast<int32_t>(LittleEndianAt(buffer, kSizeAt, 4));
+  entry.size = static_cast<int32_t>(FieldOf(record, dos::kFindSize, 4));
 
   entry.name.clear();
-  for (size_t at = kNameAt; at < buffer.size() && buffer[at] != '\0'; ++at) {
+  for (size_t at = dos::kFindName; at < buffer.size() && buffer[at] != '\0'; ++at) {
     entry.name.push_back(buffer[at]);
   }
   if (entry.name.size() < kNameWidth) entry.name.resize(kNameWidth, ' ');
@@ -135,7 +136,7 @@ void ScanDirectory(std::string& spec, FileTable& table, const std::string& filte
   int16_t result = 0;
   FindFirst(spec, buffer, result, kEveryEntry);
   while (result == 0) {
-    const uint8_t attributes = ByteAt(buffer, kAttributeAt);
+    const uint8_t attributes = RecordOf(buffer)[dos::kFindAttribute];
     if (FilterAdmits(filter, attributes)) {
       if (static_cast<size_t>(count) == capacity) break;
       DirEntry entry;

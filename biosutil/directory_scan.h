@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos/dos_record.h"
+
 namespace mopkit {
 
 // Rows of five display texts: name (12), date (10), time (10), " " + size,
@@ -19,7 +21,7 @@ inline constexpr size_t kFileTableSize = 3;
 inline constexpr size_t kFileTableAttributes = 4;
 
 // The 43 bytes of DOS's find data.
-inline constexpr size_t kFindBufferSize = 43;
+inline constexpr size_t kFindBufferSize = dos::kFindRecordSize;
 
 struct DirEntry {
   std::string name;  // 12 characters, blank-filled

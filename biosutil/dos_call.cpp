@@ -1,27 +1,18 @@
 #include "biosutil/dos_call.h"
 
-#include <algorithm>
-
+#include "platform/dos/dos_record.h"
 #include "platform/hardware.h"
 #include "platform/interrupts.h"
 
 namespace mopkit {
 
-namespace {
+// A name that fits the block never runs into the block after it.
+static_assert(kScratchName + dos::kNameBlockSize <= kScratchBuffer);
 
-constexpr size_t kNameBlockSize = 256;
-
-}  // namespace
-
-std::string UpperCase(std::string_view text) {
-  std::string upper(text);
-  std::transform(upper.begin(), upper.end(), upper.begin(),
-                 [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; });
-  return upper;
-}
+std::string UpperCase(std::string_view text) { return dos::UpperAscii(text); }
 
 bool FitsNameBlock(std::string_view name) {
-  return name.size() < kNameBlockSize && name.find('\0') == std::string_view::npos;
+  return name.size() < dos::kNameBlockSize && name.find('\0') == std::string_view::npos;
 }
 
 bool CallDosWithName(std::string_view name, Registers& regs) {

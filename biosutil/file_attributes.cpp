@@ -3,6 +3,7 @@
 #include "biosutil/attribute_letters.h"
 #include "biosutil/directory_scan.h"
 #include "biosutil/dos_call.h"
+#include "platform/dos/dos_record.h"
 
 namespace mopkit {
 
@@ -37,18 +38,22 @@ void SetAttributes(const std::string& name, const std::string& letters, int16_t&
     ok = 0;
     return;
   }
+  // Only these four can be set; volume and directory are what an entry is.
   uint16_t attributes = 0;
-  if (letters.find('R') != std::string::npos) attributes |= 0x01;
-  if (letters.find('H') != std::string::npos) attributes |= 0x02;
-  if (letters.find('S') != std::string::npos) attributes |= 0x04;
-  if (letters.find('A') != std::string::npos) attributes |= 0x20;
+  for (const char letter : {'R', 'H', 'S', 'A'}) {
+    if (letters.find(letter) != std::string::npos) attributes |= AttributeBitOf(letter);
+  }
   Registers regs;
   regs.ax = 0x4301;
   regs.cx = attributes;
   ok = CallDosWithName(name, regs) && !Carry(regs) ? 1 : 0;
 }
 
-void PathExists(const std::string& name, int16_t& found) { EntryExists(name, 0x10, found); }
-void FileExists(const std::string& name, int16_t& found) { EntryExists(name, 0x3F, found); }
+void PathExists(const std::string& name, int16_t& found) {
+  EntryExists(name, dos::kDirectory, found);
+}
+void FileExists(const std::string& name, int16_t& found) {
+  EntryExists(name, dos::kAllAttributes, found);
+}
 
 }  // namespace mopkit

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "platform/core/pc_clock.h"
+#include "platform/core/pc_colours.h"
 #include "platform/pc/pc.h"
 
 namespace mopkit {
@@ -47,10 +49,7 @@ void NewLine(Machine& machine) {
 }  // namespace
 
 void SetColours(int foreground, int background) {
-  // A foreground from 16 on blinks, as the colour numbers of the PC's BASIC did.
-  const int blink = (foreground & 0x10) != 0 ? 0x80 : 0;
-  TheMachine().set_text_attribute(
-      static_cast<uint8_t>(blink | ((background & 7) << 4) | (foreground & 0x0F)));
+  TheMachine().set_text_attribute(TextAttribute(foreground, background));
 }
 
 void ClearScreen() {
@@ -100,7 +99,7 @@ std::string PollKey() { return TheMachine().host().poll_key(); }
 
 float TimeOfDay() {
   const uint32_t ticks = TheMachine().host().clock_ticks() % kTicksPerDay;
-  return static_cast<float>(static_cast<double>(ticks) * 86400.0 / kTicksPerDay);
+  return static_cast<float>(static_cast<double>(ticks) * kSecondsPerDay / kTicksPerDay);
 }
 
 void Tone(int hertz, float ticks) { TheMachine().host().tone(hertz, ticks); }

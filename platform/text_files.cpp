@@ -28,7 +28,7 @@ int FreeFileNumber() {
 
 void OpenForReading(std::string_view dos_name, int file_number) {
   auto stream = std::make_unique<std::ifstream>();
-  if (const auto path = ThePc().dos().kernel.host_file(dos_name)) {
+  if (const auto path = ThePc().dos().kernel().host_file(dos_name)) {
     stream->open(*path, std::ios::binary);
   }
   Files()[file_number] = std::move(stream);

@@ -4,7 +4,10 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/core/pc_colours.h"
+#include "platform/core/pc_keys.h"
 #include "screen/frames.h"
+#include "screen/key_wait.h"
 #include "screen/screen_writer.h"
 
 namespace mopkit {
@@ -12,11 +15,8 @@ namespace mopkit {
 namespace {
 
 constexpr size_t kMostWords = 10;
-constexpr int16_t kHighlightForeground = 0;
-constexpr int16_t kHighlightBackground = 7;
-constexpr unsigned char kEnter = 13;
-constexpr unsigned char kRight = 77;  // also a capital M
-constexpr unsigned char kLeft = 75;   // also a capital K
+constexpr int16_t kHighlightForeground = kBlack;
+constexpr int16_t kHighlightBackground = kGrey;
 
 // Each word padded with a blank on both sides. A last remainder shorter than
 // two characters is dropped; a leading blank or two blanks in a row make an
@@ -81,16 +81,16 @@ void ChoiceBar(int16_t row, int16_t column, int16_t box_style, int16_t word_colo
   choice = 1;
   DrawWords(row, column, word_colour, background, table, choice);
   for (;;) {
-    const std::string key = PollKey();
-    if (key.empty()) continue;
+    const std::string key = WaitForKey();
+    // Only the last character counts: a capital M is Right, a capital K Left.
     switch (static_cast<unsigned char>(key.back())) {
-      case kEnter:
+      case kCharEnter:
         return;
-      case kRight:
+      case kScanRight:
         choice = choice == count ? int16_t{1} : static_cast<int16_t>(choice + 1);
         DrawWords(row, column, word_colour, background, table, choice);
         break;
-      case kLeft:
+      case kScanLeft:
         choice = choice == 1 ? count : static_cast<int16_t>(choice - 1);
         DrawWords(row, column, word_colour, background, table, choice);
         break;

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "platform/core/pc_colours.h"
 #include "screen/screen_writer.h"
 
 namespace mopkit {
@@ -34,10 +35,6 @@ constexpr std::array<DividerCharacters, 8> kDividers = {{
     {'\xC2', '\xB3', '\xC1'},
 }};
 
-int16_t Attribute(int16_t foreground, int16_t background) {
-  return static_cast<int16_t>((background & 7) * 16 + foreground);
-}
-
 std::string Repeat(char character, int count) {
   return count > 0 ? std::string(static_cast<size_t>(count), character) : std::string();
 }
@@ -61,11 +58,12 @@ void DrawBox(int16_t top, int16_t left, int16_t bottom, int16_t right, int16_t s
   const int inner = right - left - 1;
 
   if (shadow) {
+    constexpr int16_t kShadow = Attribute(kBlack, kBlack);
     for (int16_t row = static_cast<int16_t>(top + 1); row <= bottom; ++row) {
-      FastWrite(" ", row, static_cast<int16_t>(left - 1), 0);
+      FastWrite(" ", row, static_cast<int16_t>(left - 1), kShadow);
     }
     FastWrite(Repeat(' ', right - left), static_cast<int16_t>(bottom + 1),
-              static_cast<int16_t>(left - 1), 0);
+              static_cast<int16_t>(left - 1), kShadow);
   }
   FastWrite(box.top_left + Repeat(box.top_bottom, inner) + box.top_right, top, left, attribute);
   for (int16_t row = static_cast<int16_t>(top + 1); row < bottom; ++row) {

@@ -5,6 +5,7 @@
 
 #include "platform/console.h"
 #include "platform/core/machine.h"
+#include "platform/core/pc_clock.h"
 #include "platform/hardware.h"
 
 namespace mopkit {
@@ -66,9 +67,10 @@ void ShowText(int16_t row, int16_t& column, int16_t foreground, int16_t backgrou
 }
 
 void Pause(int16_t seconds) {
+  constexpr auto kDay = static_cast<float>(kSecondsPerDay);
   float target = TimeOfDay() + static_cast<float>(seconds);
-  if (target > 86399.9F) {
-    target -= 86400.0F;
+  if (target > kDay - 0.1F) {
+    target -= kDay;
     while (TimeOfDay() > 1.0F) {
     }
   }

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <optional>
 
-#include "platform/console.h"
+#include "platform/core/pc_colours.h"
+#include "platform/core/pc_keys.h"
 #include "screen/frames.h"
+#include "screen/key_wait.h"
 #include "screen/list_window.h"
 #include "screen/screen_writer.h"
 #include "screen/scroll_region.h"
@@ -13,15 +15,7 @@ namespace mopkit {
 
 namespace {
 
-constexpr int16_t kCursorBar = 112;  // black on grey
-constexpr unsigned char kSpace = 32;
-constexpr unsigned char kEnter = 13;
-constexpr unsigned char kHome = 71;
-constexpr unsigned char kUp = 72;
-constexpr unsigned char kPageUp = 73;
-constexpr unsigned char kEnd = 79;
-constexpr unsigned char kDown = 80;
-constexpr unsigned char kPageDown = 81;
+constexpr int16_t kCursorBar = Attribute(kBlack, kGrey);
 
 // The divider whose lines and joints match the frame of each box style.
 int16_t DividerStyleFor(int16_t box_style) {
@@ -117,9 +111,7 @@ class List {
     return text;
   }
 
-  int16_t plain_attribute() const {
-    return static_cast<int16_t>((background_ & 7) * 16 + item_colour_);
-  }
+  int16_t plain_attribute() const { return Attribute(item_colour_, background_); }
 
   void draw_plain_row(const ListWindow& window) {
     FastWrite(row_text(window.item), static_cast<int16_t>(top_ + window.row),
@@ -192,34 +184,35 @@ void TagList(int16_t top, int16_t left, int16_t item_colour, int16_t frame_colou
   List list(top, left, item_colour, frame_colour, background, count, visible, width, items, tags);
   list.redraw();
   for (;;) {
-    const std::string key = PollKey();
-    if (key.empty()) continue;
+    const std::string key = WaitForKey();
+    // Space and Enter are read by their last character, so Alt+D (NUL and
+    // 32) tags too.
     const auto code = static_cast<unsigned char>(key.back());
-    if (code == kSpace && tagging) {
+    if (code == kCharSpace && tagging) {
       list.toggle_tag();
-    } else if (code == kEnter) {
+    } else if (code == kCharEnter) {
       cursor = static_cast<int16_t>(list.cursor_item());
       return;
     } else if (key.size() != 2) {
       Alert();
     } else {
       switch (code) {
-        case kDown:
+        case kScanDown:
           list.move(ListKey::kDown);
           break;
-        case kUp:
+        case kScanUp:
           list.move(ListKey::kUp);
           break;
-        case kHome:
+        case kScanHome:
           list.move(ListKey::kHome);
           break;
-        case kEnd:
+        case kScanEnd:
           list.move(ListKey::kEnd);
           break;
-        case kPageUp:
+        case kScanPgUp:
           list.move(ListKey::kPageUp);
           break;
-        case kPageDown:
+        case kScanPgDn:
           list.move(ListKey::kPageDown);
           break;
         default:

@@ -3,14 +3,12 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/core/pc_clock.h"
 #include "platform/core/registers.h"
 
 namespace mopkit {
 
 class Machine;
-
-// BIOS timer ticks in a day, counted from local midnight (about 18.2065 a second).
-inline constexpr uint32_t kTicksPerDay = 1'573'040;
 
 // The outside world of the emulated PC: the terminal for a user, a script for a test.
 class Host {

@@ -9,14 +9,10 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dos/dos_record.h"
+
 namespace mopkit::dos {
 
-inline constexpr uint8_t kReadOnly = 0x01;
-inline constexpr uint8_t kHidden = 0x02;
-inline constexpr uint8_t kSystem = 0x04;
-inline constexpr uint8_t kVolumeLabel = 0x08;
-inline constexpr uint8_t kDirectory = 0x10;
-inline constexpr uint8_t kArchive = 0x20;
 // The bits that live in the extended attribute rather than the mode bits.
 inline constexpr uint8_t kStoredBits = kHidden | kSystem | kArchive;
 

@@ -8,8 +8,6 @@ namespace {
 
 constexpr std::string_view kNamePunctuation = "!#$%&'()-@^_`{}~";
 
-char UpperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 struct AliasStem {
   std::string base;
   std::string extension;
@@ -26,7 +24,7 @@ std::string AliasPart(std::string_view text) {
     if (foreign && in_foreign_run) continue;
     in_foreign_run = foreign;
     if (c == ' ' || c == '.') continue;
-    const char upper = UpperChar(c);
+    const char upper = UpperAsciiChar(c);
     part.push_back(IsDosNameChar(upper) ? upper : '_');
   }
   return part;
@@ -80,12 +78,6 @@ bool KeepsPlainName(const std::string& candidate, const std::string& other,
 }
 
 }  // namespace
-
-std::string UpperAscii(std::string_view text) {
-  std::string upper(text);
-  std::transform(upper.begin(), upper.end(), upper.begin(), UpperChar);
-  return upper;
-}
 
 bool IsDosNameChar(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||

@@ -13,14 +13,14 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/dos/dos_record.h"
+
 namespace mopkit::dos {
 
 // A name in the 11-character form DOS compares names in: base blank-filled
 // to 8, extension blank-filled to 3, no dot.
 using PaddedName = std::array<char, 11>;
 
-// DOS names are ASCII; other bytes are left alone.
-std::string UpperAscii(std::string_view text);
 bool IsDosNameChar(char c);
 // An upper-case 8.3 name of DOS's name characters ("." and ".." are not).
 bool IsValidShortName(std::string_view name);

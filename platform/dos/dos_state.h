@@ -5,6 +5,8 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include "platform/core/machine.h"
 #include "platform/dos/dos_kernel.h"
@@ -22,13 +24,24 @@ struct TransferArea {
 // All that DOS keeps for the program: the kernel over the host file system
 // (with the drive's root), the transfer address, the verify switch and the
 // text files open for reading, by file number.
-struct DosState {
-  explicit DosState(const std::filesystem::path& working_dir) : kernel(working_dir) {}
+class DosState {
+ public:
+  explicit DosState(std::filesystem::path working_dir) : working_dir_(std::move(working_dir)) {}
 
-  DosKernel kernel;
+  // Made on the first DOS call, so that a machine that never calls DOS (a
+  // test of the screen, say) never reads the host's directories.
+  DosKernel& kernel() {
+    if (!kernel_) kernel_.emplace(working_dir_);
+    return *kernel_;
+  }
+
   TransferArea transfer;
   bool verify = false;
   std::map<int, std::unique_ptr<std::ifstream>> open_files;
+
+ private:
+  std::filesystem::path working_dir_;
+  std::optional<DosKernel> kernel_;
 };
 
 // The int 21h register layer over the state: each function reads its

@@ -13,19 +13,6 @@ constexpr size_t kReservedSearch = 1;
 constexpr size_t kReservedNext = 5;
 constexpr uint8_t kRecordDrive = kDriveC + 1;
 
-void PutLittleEndian(std::span<uint8_t> bytes, uint32_t value) {
-  for (auto& byte : bytes) {
-    byte = static_cast<uint8_t>(value & 0xFF);
-    value >>= 8;
-  }
-}
-
-uint32_t GetLittleEndian(std::span<const uint8_t> bytes) {
-  uint32_t value = 0;
-  for (auto byte = bytes.rbegin(); byte != bytes.rend(); ++byte) value = (value << 8) | *byte;
-  return value;
-}
-
 }  // namespace
 
 void WriteFindRecord(const FindCursor& cursor, const FindData& found, FindRecord record) {

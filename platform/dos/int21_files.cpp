@@ -4,6 +4,7 @@
 
 #include "platform/core/machine.h"
 #include "platform/dos/dos_kernel.h"
+#include "platform/dos/dos_record.h"
 #include "platform/dos/dos_state.h"
 #include "platform/dos/find_record.h"
 
@@ -14,12 +15,10 @@ namespace {
 using dos::DosError;
 using dos::DosKernel;
 
-// Longer path texts than the program's scratch block are not DOS paths.
-constexpr size_t kMaxPathText = 256;
-
+// The ASCIIZ text at segment:offset; nothing when it does not end within a name block.
 std::optional<std::string> ReadPath(const Memory& memory, uint16_t segment, uint16_t offset) {
   std::string text;
-  for (size_t i = 0; i < kMaxPathText; ++i) {
+  for (size_t i = 0; i < dos::kNameBlockSize; ++i) {
     const uint8_t byte = memory.read8(segment, static_cast<uint16_t>(offset + i));
     if (byte == 0) return text;
     text.push_back(static_cast<char>(byte));
@@ -34,11 +33,11 @@ void Finish(Registers& cpu, DosError error) {
 
 using PathOperation = DosError (DosKernel::*)(std::string_view);
 
-void InstallPathOperation(Machine& machine, DosKernel& kernel, uint8_t function,
+void InstallPathOperation(Machine& machine, dos::DosState& state, uint8_t function,
                           PathOperation operation) {
-  machine.set_function_handler(0x21, function, [&machine, &kernel, operation](Registers& cpu) {
+  machine.set_function_handler(0x21, function, [&machine, &state, operation](Registers& cpu) {
     const auto path = ReadPath(machine.memory(), cpu.ds, cpu.dx);
-    Finish(cpu, path ? (kernel.*operation)(*path) : DosError::PathNotFound);
+    Finish(cpu, path ? (state.kernel().*operation)(*path) : DosError::PathNotFound);
   });
 }
 
@@ -54,7 +53,7 @@ void FindFirst(Machine& machine, dos::DosState& state, Registers& cpu) {
   if (!spec) return Finish(cpu, DosError::PathNotFound);
   dos::FindCursor cursor;
   dos::FindData found;
-  const DosError error = state.kernel.find_first(*spec, LowByte(cpu.cx), cursor, found);
+  const DosError error = state.kernel().find_first(*spec, LowByte(cpu.cx), cursor, found);
   if (error == DosError::None) {
     WriteRecord(machine, state.transfer, cursor, found);
     cpu.ax = 0;
@@ -68,7 +67,7 @@ void FindNext(Machine& machine, dos::DosState& state, Registers& cpu) {
   machine.memory().read_block(area.segment, area.offset, record);
   auto cursor = dos::ReadFindCursor(record);
   dos::FindData found;
-  const DosError error = cursor ? state.kernel.find_next(*cursor, found) : DosError::NoMoreFiles;
+  const DosError error = cursor ? state.kernel().find_next(*cursor, found) : DosError::NoMoreFiles;
   if (error == DosError::None) {
     WriteRecord(machine, area, *cursor, found);
     cpu.ax = 0;
@@ -97,22 +96,21 @@ void FileAttributes(Machine& machine, DosKernel& kernel, Registers& cpu) {
 }  // namespace
 
 void dos::InstallDosFileServices(Machine& machine, DosState& state) {
-  auto& kernel = state.kernel;
   machine.set_function_handler(
-      0x21, 0x19, [&kernel](Registers& cpu) { SetLowByte(cpu.ax, kernel.current_drive()); });
-  machine.set_function_handler(0x21, 0x47, [&machine, &kernel](Registers& cpu) {
+      0x21, 0x19, [&state](Registers& cpu) { SetLowByte(cpu.ax, state.kernel().current_drive()); });
+  machine.set_function_handler(0x21, 0x47, [&machine, &state](Registers& cpu) {
     std::string directory;
-    const DosError error = kernel.current_directory(LowByte(cpu.dx), directory);
+    const DosError error = state.kernel().current_directory(LowByte(cpu.dx), directory);
     if (error == DosError::None) {
       machine.memory().write_asciiz(cpu.ds, cpu.si, directory);
       cpu.ax = 0x0100;
     }
     Finish(cpu, error);
   });
-  InstallPathOperation(machine, kernel, 0x39, &DosKernel::make_directory);
-  InstallPathOperation(machine, kernel, 0x3A, &DosKernel::remove_directory);
-  InstallPathOperation(machine, kernel, 0x3B, &DosKernel::change_directory);
-  InstallPathOperation(machine, kernel, 0x41, &DosKernel::delete_file);
+  InstallPathOperation(machine, state, 0x39, &DosKernel::make_directory);
+  InstallPathOperation(machine, state, 0x3A, &DosKernel::remove_directory);
+  InstallPathOperation(machine, state, 0x3B, &DosKernel::change_directory);
+  InstallPathOperation(machine, state, 0x41, &DosKernel::delete_file);
   machine.set_function_handler(0x21, 0x2F, [&state](Registers& cpu) {
     const auto& area = state.transfer;
     cpu.es = area.segment;
@@ -125,8 +123,9 @@ void dos::InstallDosFileServices(Machine& machine, DosState& state) {
       0x21, 0x4E, [&machine, &state](Registers& cpu) { FindFirst(machine, state, cpu); });
   machine.set_function_handler(
       0x21, 0x4F, [&machine, &state](Registers& cpu) { FindNext(machine, state, cpu); });
-  machine.set_function_handler(
-      0x21, 0x43, [&machine, &kernel](Registers& cpu) { FileAttributes(machine, kernel, cpu); });
+  machine.set_function_handler(0x21, 0x43, [&machine, &state](Registers& cpu) {
+    FileAttributes(machine, state.kernel(), cpu);
+  });
 }
 
 }  // namespace mopkit

@@ -22,9 +22,9 @@ constexpr uint8_t kDriveCFromOne = 3;
 
 bool NamesDriveC(uint8_t drive) { return drive == kDefaultDrive || drive == kDriveCFromOne; }
 
-std::optional<DiskGeometry> DriveGeometry(const dos::DosState& state, uint8_t drive) {
+std::optional<DiskGeometry> DriveGeometry(dos::DosState& state, uint8_t drive) {
   if (!NamesDriveC(drive)) return std::nullopt;
-  return HostDiskGeometry(state.kernel.drive_root());
+  return HostDiskGeometry(state.kernel().drive_root());
 }
 
 // 0Eh: only C: exists, and it is always current, so selecting it changes
@@ -32,7 +32,7 @@ std::optional<DiskGeometry> DriveGeometry(const dos::DosState& state, uint8_t dr
 void SelectDisk(Registers& cpu) { SetLowByte(cpu.ax, kDosLogicalDrives); }
 
 // 1Ch: allocation data and the media byte of a drive.
-void DriveAllocation(const dos::DosState& state, Registers& cpu) {
+void DriveAllocation(dos::DosState& state, Registers& cpu) {
   const auto geometry = DriveGeometry(state, LowByte(cpu.dx));
   if (!geometry) {
     SetLowByte(cpu.ax, 0xFF);
@@ -46,7 +46,7 @@ void DriveAllocation(const dos::DosState& state, Registers& cpu) {
 }
 
 // 36h: free space.
-void FreeSpace(const dos::DosState& state, Registers& cpu) {
+void FreeSpace(dos::DosState& state, Registers& cpu) {
   const auto geometry = DriveGeometry(state, LowByte(cpu.dx));
   if (!geometry) {
     cpu.ax = 0xFFFF;

@@ -1,30 +1,25 @@
 #include "platform/terminal/bios_clock.h"
 
 #include <algorithm>
+#include <limits>
 
-#include "platform/core/host.h"
+#include "platform/core/pc_clock.h"
 
 namespace mopkit {
 
-namespace {
-
-// kTicksPerDay / 86400 s in lowest terms: 19663 ticks every 1080 seconds,
-// small enough that a day in nanoseconds times 19663 fits in 64 bits.
-constexpr int64_t kTicksPerPeriod = 19663;
-constexpr int64_t kNanosecondsPerPeriod = 1080LL * 1'000'000'000LL;
-static_assert(kTicksPerDay * 1080LL == kTicksPerPeriod * 86400LL);
-
-}  // namespace
+// Nanoseconds become ticks as count * 19663 / 1080e9 (a tick is 1080/19663 s
+// in lowest terms): two days of them times 19663 still fit in 64 bits.
+static_assert(std::numeric_limits<int64_t>::max() / BiosTicks::period::den >
+              2LL * kSecondsPerDay * 1'000'000'000LL);
 
 uint32_t TickAt(std::chrono::nanoseconds since_midnight) {
-  const int64_t tick = since_midnight.count() * kTicksPerPeriod / kNanosecondsPerPeriod;
+  const int64_t tick = std::chrono::duration_cast<BiosTicks>(since_midnight).count();
   return static_cast<uint32_t>(std::clamp<int64_t>(tick, 0, kTicksPerDay - 1));
 }
 
 std::chrono::nanoseconds TickStart(uint32_t tick) {
-  // The first nanosecond whose tick is this one: a division rounded up.
-  const int64_t scaled = static_cast<int64_t>(tick) * kNanosecondsPerPeriod;
-  return std::chrono::nanoseconds{(scaled + kTicksPerPeriod - 1) / kTicksPerPeriod};
+  // The first nanosecond whose tick is this one.
+  return std::chrono::ceil<std::chrono::nanoseconds>(BiosTicks{tick});
 }
 
 std::chrono::nanoseconds SinceLocalMidnight(const timespec& realtime) {

@@ -4,20 +4,15 @@
 #include <span>
 
 #include "platform/core/cp437.h"
+#include "platform/terminal/escape_sequences.h"
 
 namespace mopkit {
 
 namespace {
 
-constexpr std::string_view kHideCursor = "\x1b[?25l";
-constexpr std::string_view kShowCursor = "\x1b[?25h";
 // Default rendition, home, erase all: the part of a larger terminal outside
 // the screen is left in the terminal's own colours.
-constexpr std::string_view kClearTerminal = "\x1b[0m\x1b[H\x1b[2J";
-// Reverse index: at the top margin it scrolls the region down.
-constexpr std::string_view kReverseIndex = "\x1bM";
-// Resets the scroll region to the whole terminal (and homes the cursor).
-constexpr std::string_view kWholeScrollRegion = "\x1b[r";
+std::string ClearTerminal() { return Sgr({0}) + CursorPosition(1, 1) + EraseDisplay(); }
 
 // Rough costs in bytes sent: the cursor move that starts a run of changed
 // cells, a change of rendition, and the scroll sequences; a cell costs its
@@ -149,19 +144,16 @@ std::pair<int, int> Display::clipped(const CursorView& cursor) const {
 void Display::move_to(std::string& out, int row, int column) {
   if (at_ == std::pair{row, column}) return;
   if (at_ && at_->first == row && at_->second < column) {
-    const int distance = column - at_->second;
-    out += distance == 1 ? "\x1b[C" : "\x1b[" + std::to_string(distance) + "C";
-  } else if (column == 1) {
-    out += row == 1 ? "\x1b[H" : "\x1b[" + std::to_string(row) + "H";
+    out += CursorForward(column - at_->second);
   } else {
-    out += "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
+    out += CursorPosition(row, column);
   }
   at_ = {row, column};
 }
 
 void Display::hide_cursor(std::string& out) {
   if (cursor_visible_ == false) return;
-  out += kHideCursor;
+  out += DecReset(kCursorVisibleMode);
   cursor_visible_ = false;
 }
 
@@ -179,23 +171,24 @@ Display::RowSet Display::scroll_moved_rows(std::string& out, const ScreenImage& 
     out += SgrFor(CellStyle{});
     pen_ = CellStyle{};
   }
-  out += "\x1b[" + std::to_string(scroll->top) + ";" + std::to_string(scroll->bottom) + "r";
+  out += ScrollRegion(scroll->top, scroll->bottom);
   const auto row_start = [this](int row) {
     return shown_.begin() + static_cast<std::ptrdiff_t>(row - 1) * kScreenColumns;
   };
   RowSet freed;
   if (scroll->direction == Direction::kUp) {
-    out += "\x1b[" + std::to_string(scroll->bottom) + "H\n";
+    // At the bottom margin a line feed scrolls the region up.
+    out += CursorToRow(scroll->bottom) + "\n";
     std::copy(row_start(scroll->top + 1), row_start(scroll->bottom + 1), row_start(scroll->top));
     freed.set(static_cast<size_t>(scroll->bottom));
   } else {
-    out += "\x1b[" + std::to_string(scroll->top) + "H";
-    out += kReverseIndex;
+    out += CursorToRow(scroll->top);
+    out += ReverseIndex();
     std::copy_backward(row_start(scroll->top), row_start(scroll->bottom),
                        row_start(scroll->bottom + 1));
     freed.set(static_cast<size_t>(scroll->top));
   }
-  out += kWholeScrollRegion;
+  out += WholeScrollRegion();
   at_.reset();
   return freed;
 }
@@ -205,7 +198,7 @@ std::string Display::update(const ScreenImage& screen, const CursorView& cursor)
   const bool full = !valid_;
   RowSet redraw;
   if (full) {
-    out += kClearTerminal;
+    out += ClearTerminal();
     pen_ = CellStyle{};
     at_ = {1, 1};
   } else {
@@ -250,7 +243,7 @@ std::string Display::update(const ScreenImage& screen, const CursorView& cursor)
       shaped_ = true;
     }
     if (cursor_visible_ != true) {
-      out += kShowCursor;
+      out += DecSet(kCursorVisibleMode);
       cursor_visible_ = true;
     }
   } else {
@@ -266,7 +259,7 @@ std::string Display::final_update(const ScreenImage& screen, const CursorView& c
   valid_ = false;
   pen_ = CellStyle{};
   at_ = {1, 1};
-  return std::string(kClearTerminal);
+  return ClearTerminal();
 }
 
 int Display::last_row_in_use(const ScreenImage& screen) const {

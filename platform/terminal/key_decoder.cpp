@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/core/cp437.h"
+#include "platform/core/pc_keys.h"
 
 namespace mopkit {
 
@@ -26,27 +27,27 @@ struct ScanCodes {
 enum class Named { kUp, kDown, kRight, kLeft, kHome, kEnd, kPgUp, kPgDn, kIns, kDel };
 
 constexpr std::array<ScanCodes, 10> kEditingKeys = {{
-    {72, 72, 141, 152},  // Up
-    {80, 80, 145, 160},  // Down
-    {77, 77, 116, 157},  // Right
-    {75, 75, 115, 155},  // Left
-    {71, 71, 119, 151},  // Home
-    {79, 79, 117, 159},  // End
-    {73, 73, 132, 153},  // PgUp
-    {81, 81, 118, 161},  // PgDn
-    {82, 82, 146, 162},  // Ins
-    {83, 83, 147, 163},  // Del
+    {kScanUp, kScanUp, kScanCtrlUp, kScanAltUp},
+    {kScanDown, kScanDown, kScanCtrlDown, kScanAltDown},
+    {kScanRight, kScanRight, kScanCtrlRight, kScanAltRight},
+    {kScanLeft, kScanLeft, kScanCtrlLeft, kScanAltLeft},
+    {kScanHome, kScanHome, kScanCtrlHome, kScanAltHome},
+    {kScanEnd, kScanEnd, kScanCtrlEnd, kScanAltEnd},
+    {kScanPgUp, kScanPgUp, kScanCtrlPgUp, kScanAltPgUp},
+    {kScanPgDn, kScanPgDn, kScanCtrlPgDn, kScanAltPgDn},
+    {kScanIns, kScanIns, kScanCtrlIns, kScanAltIns},
+    {kScanDel, kScanDel, kScanCtrlDel, kScanAltDel},
 }};
 
+constexpr ScanCodes kF1{kScanF1, kScanShiftF1, kScanCtrlF1, kScanAltF1};
+constexpr ScanCodes kF11{kScanF11, kScanShiftF11, kScanCtrlF11, kScanAltF11};
+
+// F1-F10, and F11-F12, have consecutive codes in each form.
 ScanCodes FunctionKey(int number) {  // 1-12
-  if (number <= 10) {
-    const auto offset = static_cast<uint8_t>(number - 1);
-    return {static_cast<uint8_t>(59 + offset), static_cast<uint8_t>(84 + offset),
-            static_cast<uint8_t>(94 + offset), static_cast<uint8_t>(104 + offset)};
-  }
-  const auto offset = static_cast<uint8_t>(number - 11);
-  return {static_cast<uint8_t>(133 + offset), static_cast<uint8_t>(135 + offset),
-          static_cast<uint8_t>(137 + offset), static_cast<uint8_t>(139 + offset)};
+  const ScanCodes& first = number <= 10 ? kF1 : kF11;
+  const int offset = number <= 10 ? number - 1 : number - 11;
+  const auto plus = [offset](uint8_t code) { return static_cast<uint8_t>(code + offset); };
+  return {plus(first.plain), plus(first.shift), plus(first.ctrl), plus(first.alt)};
 }
 
 // xterm's modifier parameter: 1 plus a bit each for Shift, Alt, Ctrl and Meta.
@@ -66,7 +67,7 @@ Modifiers FromParameter(int parameter) {
   return {(bits & kShiftBit) != 0, (bits & (kAltBit | kMetaBit)) != 0, (bits & kCtrlBit) != 0};
 }
 
-std::string Extended(uint8_t scan_code) { return std::string{'\0', static_cast<char>(scan_code)}; }
+std::string Extended(uint8_t scan_code) { return std::string(ExtendedKey(scan_code)); }
 
 std::string WithModifiers(const ScanCodes& codes, Modifiers modifiers) {
   if (modifiers.alt) return Extended(codes.alt);
@@ -143,18 +144,13 @@ std::vector<int> Numbers(std::string_view parameters) {
   return numbers;
 }
 
-// The PC's scan codes for Alt with a letter, from 'a'.
-constexpr std::array<uint8_t, 26> kAltLetters = {30, 48, 46, 32, 18, 33, 34, 35, 23,
-                                                 36, 37, 38, 50, 49, 24, 25, 16, 19,
-                                                 31, 20, 22, 47, 17, 45, 21, 44};
-
 std::optional<std::string> AltKey(uint8_t byte) {
   if (byte >= 'A' && byte <= 'Z') byte = static_cast<uint8_t>(byte - 'A' + 'a');
-  if (byte >= 'a' && byte <= 'z') return Extended(kAltLetters[byte - 'a']);
-  if (byte >= '1' && byte <= '9') return Extended(static_cast<uint8_t>(120 + byte - '1'));
-  if (byte == '0') return Extended(129);
-  if (byte == '-') return Extended(130);
-  if (byte == '=') return Extended(131);
+  if (byte >= 'a' && byte <= 'z') return Extended(ScanAltLetter(static_cast<char>(byte)));
+  if (byte >= '1' && byte <= '9') return Extended(static_cast<uint8_t>(kScanAlt1 + byte - '1'));
+  if (byte == '0') return Extended(kScanAlt0);
+  if (byte == '-') return Extended(kScanAltMinus);
+  if (byte == '=') return Extended(kScanAltEquals);
   return std::nullopt;
 }
 
@@ -225,9 +221,9 @@ void KeyDecoder::ground(uint8_t byte) {
   if (byte == kEsc) {
     start_sequence(State::kEscape);
   } else if (byte == 0x7F || byte == 0x08) {
-    emit("\b");
+    emit(std::string(kKeyBackspace));
   } else if (byte == 0x00) {
-    emit(Extended(3));  // Ctrl+@, as the PC reports Ctrl+2
+    emit(Extended(kScanCtrl2));  // Ctrl+@, as the PC reports Ctrl+2
   } else if (byte < 0x80) {
     emit(std::string(1, static_cast<char>(byte)));
   } else if (byte >= 0xC2 && byte <= 0xF4) {
@@ -263,14 +259,14 @@ void KeyDecoder::escape(uint8_t byte) {
   } else if (byte == 'O') {
     start_sequence(State::kSs3);
   } else if (byte == kEsc) {
-    emit("\x1b");  // the first of two: Esc pressed twice
+    emit(std::string(kKeyEsc));  // the first of two: Esc pressed twice
   } else if (byte >= 0x20 && byte < 0x7F) {
     state_ = State::kGround;
     if (auto key = AltKey(byte)) emit(std::move(*key));
   } else {
     // Esc, then a key that Alt does not combine with.
     state_ = State::kGround;
-    emit("\x1b");
+    emit(std::string(kKeyEsc));
     ground(byte);
   }
 }
@@ -359,7 +355,7 @@ void KeyDecoder::finish_csi(char final_byte) {
   const Modifiers modifiers = FromParameter(numbers.size() >= 2 ? numbers[1] : 1);
 
   if (final_byte == 'Z') {
-    emit(Extended(15));  // Shift+Tab
+    emit(Extended(kScanShiftTab));
   } else if (final_byte >= 'a' && final_byte <= 'd') {
     // rxvt's shifted arrows.
     emit(WithModifiers(*LetterKey(static_cast<char>(final_byte - 'a' + 'A')), {.shift = true}));
@@ -392,7 +388,7 @@ void KeyDecoder::finish_ss3(char final_byte) {
     // rxvt's Ctrl+arrows.
     emit(WithModifiers(*LetterKey(static_cast<char>(final_byte - 'a' + 'A')), {.ctrl = true}));
   } else if (final_byte == 'M') {
-    emit("\r");  // the keypad's Enter
+    emit(std::string(kKeyEnter));  // the keypad's Enter
   } else if (const auto letter = LetterKey(final_byte)) {
     emit(WithModifiers(*letter, modifiers));
   }
@@ -403,7 +399,7 @@ void KeyDecoder::settle_after_timeout() {
   const bool bare = parameters_.empty() && !unusable_;
   state_ = State::kGround;
   if (state == State::kEscape) {
-    emit("\x1b");
+    emit(std::string(kKeyEsc));
   } else if (state == State::kSs3 && bare) {
     emit(*AltKey('O'));  // xterm sends Alt+O as ESC O
   }

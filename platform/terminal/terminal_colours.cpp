@@ -1,5 +1,11 @@
 #include "platform/terminal/terminal_colours.h"
 
+#include <array>
+#include <span>
+
+#include "platform/core/pc_colours.h"
+#include "platform/terminal/escape_sequences.h"
+
 namespace mopkit {
 
 namespace {
@@ -8,14 +14,13 @@ namespace {
 int AnsiFromPc(int pc) { return ((pc & 1) << 2) | (pc & 2) | ((pc & 4) >> 2); }
 
 CellStyle MonochromeStyle(uint8_t attribute) {
-  // The monochrome adapter's rules: no foreground and no background is
-  // invisible, black on grey is inverse, foreground 1 is underlined, and
-  // bit 3 is intensity.
+  // The monochrome adapter's rules: black on black is invisible, black on
+  // grey is inverse, a blue foreground is underlined, and bit 3 is intensity.
   const int foreground = attribute & 0x07;
   const int background = (attribute >> 4) & 0x07;
-  if (foreground == 0 && background == 0) return {.hidden = true};
-  if (foreground == 0 && background == 7) return {.reverse = true};
-  return {.bold = (attribute & 0x08) != 0, .underline = foreground == 1};
+  if (foreground == kBlack && background == kBlack) return {.hidden = true};
+  if (foreground == kBlack && background == kGrey) return {.reverse = true};
+  return {.bold = (attribute & 0x08) != 0, .underline = foreground == kBlue};
 }
 
 }  // namespace
@@ -24,7 +29,7 @@ CellStyle StyleFor(uint8_t attribute, ColourMode mode) {
   if (mode == ColourMode::kMonochrome) return MonochromeStyle(attribute);
   const int foreground = attribute & 0x0F;
   const int background = (attribute >> 4) & 0x07;
-  const bool bright = foreground >= 8;
+  const bool bright = foreground >= kDarkGrey;  // the first of the bright eight
   CellStyle style;
   style.background = 40 + AnsiFromPc(background);
   if (mode == ColourMode::kSixteen) {
@@ -37,14 +42,14 @@ CellStyle StyleFor(uint8_t attribute, ColourMode mode) {
 }
 
 std::string SgrFor(const CellStyle& style) {
-  std::string sgr = "\x1b[0";
-  if (style.bold) sgr += ";1";
-  if (style.underline) sgr += ";4";
-  if (style.reverse) sgr += ";7";
-  if (style.foreground != 0) sgr += ";" + std::to_string(style.foreground);
-  if (style.background != 0) sgr += ";" + std::to_string(style.background);
-  sgr += 'm';
-  return sgr;
+  std::array<int, 6> parameters{0};
+  size_t count = 1;
+  if (style.bold) parameters[count++] = 1;
+  if (style.underline) parameters[count++] = 4;
+  if (style.reverse) parameters[count++] = 7;
+  if (style.foreground != 0) parameters[count++] = style.foreground;
+  if (style.background != 0) parameters[count++] = style.background;
+  return Sgr(std::span(parameters).first(count));
 }
 
 bool WantsMonochrome(int terminal_colours, std::string_view no_color, bool mono_option) {

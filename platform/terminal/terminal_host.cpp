@@ -12,8 +12,11 @@
 #include <ctime>
 #include <string_view>
 
+#include "platform/core/pc_clock.h"
 #include "platform/terminal/bios_clock.h"
-#include "platform/terminal/terminal_restore.h"
+#include "platform/terminal/escape_sequences.h"
+#include "platform/terminal/terminal_modes.h"
+#include "platform/terminal/terminal_signals.h"
 
 namespace mopkit {
 
@@ -21,15 +24,18 @@ namespace {
 
 using std::chrono::milliseconds;
 
-constexpr milliseconds kOneTick{55};
 // Type-ahead kept for the program; more than a PC's fifteen keys, so a paste
 // is not cut short, but bounded.
 constexpr size_t kKeyboardCapacity = 256;
-constexpr double kTicksPerSecond = kTicksPerDay / 86400.0;
-// Mouse reporting and its encodings, off: another program may have left
-// them on, and the keyboard is all the program reads.
-constexpr std::string_view kMouseOff =
-    "\x1b[?9l\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1005l\x1b[?1006l\x1b[?1015l";
+// Mouse reporting and its encodings: another program may have left them
+// on, and the keyboard is all the program reads.
+constexpr std::array kMouseModes = {9, 1000, 1002, 1003, 1005, 1006, 1015};
+
+std::string MouseOff() {
+  std::string off;
+  for (const int mode : kMouseModes) off += DecReset(mode);
+  return off;
+}
 
 std::chrono::nanoseconds SinceMidnightNow() {
   timespec now{};
@@ -52,10 +58,10 @@ void TerminalHost::attach(Machine& machine) {
                    size_.rows, size_.columns);
   set_size(size_);
   if (TakeTerminal(in_fd_, out_fd_)) {
-    SwitchMode(kMouseOff, "");
+    SwitchMode(MouseOff(), "");
     // Autowrap off: a glyph in the terminal's last cell can never scroll it.
-    SwitchMode("\x1b[?7l", "\x1b[?7h");
-    SwitchMode("", "\x1b[0m\x1b[?25h");
+    SwitchMode(DecReset(kAutowrapMode), DecSet(kAutowrapMode));
+    SwitchMode("", Sgr({0}) + DecSet(kCursorVisibleMode));
   }
 }
 
@@ -196,8 +202,9 @@ void TerminalHost::tone(int /*hertz*/, float ticks) {
   const auto start = Clock::now();
   if (bell_.tone_starts(start)) WriteToTerminal("\a");
   // Bounded, so that no duration overflows the clock's arithmetic.
-  const double seconds =
-      std::isfinite(ticks) && ticks > 0 ? std::min(ticks / kTicksPerSecond, 86400.0) : 0.0;
+  const double seconds = std::isfinite(ticks) && ticks > 0
+                             ? std::min(ticks / kTicksPerSecond, double{kSecondsPerDay})
+                             : 0.0;
   wait(start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds)),
        false);
   bell_.tone_ended(Clock::now());

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "platform/core/pc_clock.h"
+
 namespace mopkit {
 
 namespace {
@@ -69,7 +71,8 @@ void TestHost::end_program() {
 
 void TestHost::set_time(double seconds) {
   std::lock_guard lock(mutex_);
-  ticks_ = static_cast<uint32_t>(std::lround(seconds * kTicksPerDay / 86400.0)) % kTicksPerDay;
+  ticks_ =
+      static_cast<uint32_t>(std::lround(seconds * kTicksPerDay / kSecondsPerDay)) % kTicksPerDay;
 }
 
 uint32_t TestHost::ticks() const {

@@ -8,20 +8,21 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/packet_kind.h"
 #include "app/run.h"
+#include "platform/core/pc_keys.h"
 #include "platform/test_host/test_host.h"
-#include "tests/app/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace mopkit {
 namespace {
 
-const std::string kEnter = "\r";
-const std::string kSpace = " ";
-const std::string kDown("\0P", 2);
-const std::string kEnd("\0O", 2);
+using test_support::TempDir;
+
+using KeyList = std::vector<std::string_view>;
 
 const std::vector<ToneRecord> kAlert = {{1000, 1.0F}, {1500, 1.0F}, {600, 1.0F}};
 
@@ -46,14 +47,14 @@ struct PassRun {
   explicit PassRun(const std::filesystem::path& dir, std::string packet_kind = "QWK")
       : kind(std::move(packet_kind)), pc(MachineConfig{.working_dir = dir}) {}
 
-  void start(const std::vector<std::string>& keys = {}) {
-    for (const std::string& key : keys) pc.host.queue_key(key);
+  void start(const KeyList& keys = {}) {
+    for (const std::string_view key : keys) pc.host.queue_key(std::string(key));
     pc.host.start([this] {
       BuildSearchPath(kind, search_dir, search_spec);
       RunCleanupPass(kind, search_dir, search_spec);
     });
   }
-  bool run(const std::vector<std::string>& keys = {}) {
+  bool run(const KeyList& keys = {}) {
     start(keys);
     return pc.host.wait_for_end();
   }
@@ -68,7 +69,7 @@ TEST(CleanupPass, NoPacketsOfTheKindShowTheNoticeAndEndTheProgram) {
   TempDir dir;
   dir.add_file("notes.txt");
   dir.add_file("reply.rep");
-  dir.add_dirs("folder.qwk");
+  dir.dir("folder.qwk");
   PassRun pass(dir.path());
   TestPc& pc = pass.pc;
   ASSERT_TRUE(pass.run());
@@ -137,8 +138,8 @@ class ScreenWatchHost : public TestHost {
 // The pass run on this thread in a directory with the keys queued; the search
 // directory it used and the screens at its moments.
 struct WatchedPass {
-  WatchedPass(const std::filesystem::path& dir, const std::vector<std::string>& keys) {
-    for (const std::string& key : keys) host.queue_key(key);
+  WatchedPass(const std::filesystem::path& dir, const KeyList& keys) {
+    for (const std::string_view key : keys) host.queue_key(std::string(key));
     Pc pc(host, MachineConfig{.working_dir = dir});
     InstallMachine(&pc);
     std::string search_spec;
@@ -217,13 +218,13 @@ TEST(CleanupPass, EachMessageStandsInsideAFrameWideEnoughForIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
-    const auto deep = dir.add_dirs(c.below_temp);
+    const auto deep = dir.dir(c.below_temp);
     std::ofstream(deep / "a.qwk") << "mail";
     std::filesystem::permissions(deep / "a.qwk", std::filesystem::perms::owner_write,
                                  std::filesystem::perm_options::remove);
     std::ofstream(deep / "b.qwk") << "mail";
     // A is read-only and cannot be deleted, B can: a refusal, then a deletion.
-    WatchedPass pass(deep, {kSpace, kDown, kSpace, kEnter});
+    WatchedPass pass(deep, {kKeySpace, kKeyDown, kKeySpace, kKeyEnter});
     ASSERT_EQ(pass.search_dir.size(), c.dir_length);
     EXPECT_FALSE(std::filesystem::exists(deep / "b.qwk"));
     const std::string temp = pass.search_dir.substr(0, 15);
@@ -286,16 +287,16 @@ TEST(CleanupPass, DeletesOnlyTheTaggedPacket) {
             "   2048");
   EXPECT_EQ(pc.char_at(11, 15), 0xC8);  // two rows for two packets
 
-  pc.host.press(kDown);
+  pc.host.press(std::string(kKeyDown));
   ASSERT_TRUE(pc.host.wait_for_poll());
-  pc.host.press(kSpace);
+  pc.host.press(std::string(kKeySpace));
   ASSERT_TRUE(pc.host.wait_for_poll());
   EXPECT_EQ(pc.char_at(10, 16), '>');
-  pc.host.press(kEnter);
+  pc.host.press(std::string(kKeyEnter));
   ASSERT_TRUE(pc.host.wait_for_end());
 
-  EXPECT_TRUE(dir.holds("first.qwk"));
-  EXPECT_FALSE(dir.holds("second.qwk"));
+  EXPECT_TRUE(dir.exists("first.qwk"));
+  EXPECT_FALSE(dir.exists("second.qwk"));
   EXPECT_FALSE(pc.host.program_ended);  // the farewell is the run's to show
   EXPECT_TRUE(pc.host.tones.empty());
   const std::string message = "Deleting:  " + pass.search_dir + "\\SECOND.QWK  ";
@@ -310,9 +311,9 @@ TEST(CleanupPass, AReadOnlyPacketCannotBeFoundAndStays) {
   dir.add_file("locked.qwk", 10, true);
   PassRun pass(dir.path());
   TestPc& pc = pass.pc;
-  ASSERT_TRUE(pass.run({kSpace, kEnter}));
+  ASSERT_TRUE(pass.run({kKeySpace, kKeyEnter}));
 
-  EXPECT_TRUE(dir.holds("locked.qwk"));
+  EXPECT_TRUE(dir.exists("locked.qwk"));
   EXPECT_EQ(pc.host.tones, kAlert);
   const std::string message = "CAN'T FIND:  " + pass.search_dir + "\\LOCKED.QWK  ";
   EXPECT_EQ(pc.row_text(12), RowWith(message, {{16, '\xBA'}, {65, '\xBA'}}));
@@ -330,10 +331,10 @@ TEST(CleanupPass, APacketWithNoAttributesAtAllIsListedAndDeleted) {
   }
   PassRun pass(dir.path());
   TestPc& pc = pass.pc;
-  ASSERT_TRUE(pass.run({kSpace, kEnter}));
+  ASSERT_TRUE(pass.run({kKeySpace, kKeyEnter}));
 
   EXPECT_FALSE(pc.host.program_ended) << "the notice that nothing was found";
-  EXPECT_FALSE(dir.holds("plain.qwk"));
+  EXPECT_FALSE(dir.exists("plain.qwk"));
   const std::string message = "Deleting:  " + pass.search_dir + "\\PLAIN.QWK   ";
   EXPECT_EQ(pc.row_text(12), RowWith(message, {{16, '\xBA'}, {65, '\xBA'}}));
 }
@@ -345,26 +346,26 @@ TEST(CleanupPass, TheLastOf255PacketsIsListedAndDeleted) {
     dir.add_file("p" + std::to_string(number) + ".qwk");
   }
   PassRun pass(dir.path());
-  ASSERT_TRUE(pass.run({kEnd, kSpace, kEnter}));
+  ASSERT_TRUE(pass.run({kKeyEnd, kKeySpace, kKeyEnter}));
 
-  EXPECT_FALSE(dir.holds("p1255.qwk"));
-  EXPECT_TRUE(dir.holds("p1254.qwk"));
-  EXPECT_TRUE(dir.holds("p1001.qwk"));
+  EXPECT_FALSE(dir.exists("p1255.qwk"));
+  EXPECT_TRUE(dir.exists("p1254.qwk"));
+  EXPECT_TRUE(dir.exists("p1001.qwk"));
 }
 
 TEST(CleanupPass, EachDeletionMessageStandsItsTime) {
   struct Case {
     const char* name;
-    std::vector<std::string> tagging;
+    KeyList tagging;
     double seconds;  // from Enter to the end of the pass
     size_t alerts;
   };
   // A.QWK can be deleted, B.QWK is read-only.
   const Case cases[] = {
       {"nothing tagged", {}, 0.0, 0},
-      {"a deleted packet: one second", {kSpace}, 1.0, 0},
-      {"a refused packet: the alert, then two seconds", {kDown, kSpace}, 2.0, 1},
-      {"both", {kSpace, kDown, kSpace}, 3.0, 1},
+      {"a deleted packet: one second", {kKeySpace}, 1.0, 0},
+      {"a refused packet: the alert, then two seconds", {kKeyDown, kKeySpace}, 2.0, 1},
+      {"both", {kKeySpace, kKeyDown, kKeySpace}, 3.0, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -376,7 +377,7 @@ TEST(CleanupPass, EachDeletionMessageStandsItsTime) {
     pass.start(c.tagging);
     ASSERT_TRUE(pc.host.wait_for_poll());
     const uint32_t enter = pc.host.ticks();
-    pc.host.press(kEnter);
+    pc.host.press(std::string(kKeyEnter));
     ASSERT_TRUE(pc.host.wait_for_end());
 
     const double seconds = SecondsBetween(enter, pc.host.ticks());
@@ -392,10 +393,10 @@ TEST(CleanupPass, NothingTaggedDeletesNothing) {
   dir.add_file("b.qwk");
   PassRun pass(dir.path());
   TestPc& pc = pass.pc;
-  ASSERT_TRUE(pass.run({kEnter}));
+  ASSERT_TRUE(pass.run({kKeyEnter}));
 
-  EXPECT_TRUE(dir.holds("a.qwk"));
-  EXPECT_TRUE(dir.holds("b.qwk"));
+  EXPECT_TRUE(dir.exists("a.qwk"));
+  EXPECT_TRUE(dir.exists("b.qwk"));
   EXPECT_EQ(pc.row_text(1, 1, 12), " MOPKIT 1.0 ");
   for (int row = 2; row <= 25; ++row) EXPECT_EQ(pc.row_text(row), Blank()) << row;
 }
@@ -403,11 +404,11 @@ TEST(CleanupPass, NothingTaggedDeletesNothing) {
 TEST(CleanupPass, AtTheRootThePathHasOneBackslash) {
   TempDir dir;
   // Too deep for DOS's 63 characters: drive C: is rooted here.
-  const auto deep = dir.add_dirs("dddddddd/dddddddd/dddddddd/dddddddd/dddddddd/dddddddd/dddddddd");
+  const auto deep = dir.dir("dddddddd/dddddddd/dddddddd/dddddddd/dddddddd/dddddddd/dddddddd");
   std::ofstream(deep / "root.rep") << "reply";
   PassRun pass(deep, "REP");
   TestPc& pc = pass.pc;
-  ASSERT_TRUE(pass.run({kSpace, kEnter}));
+  ASSERT_TRUE(pass.run({kKeySpace, kKeyEnter}));
 
   EXPECT_FALSE(std::filesystem::exists(deep / "root.rep"));
   EXPECT_EQ(pc.row_text(12), RowWith("Deleting:  C:\\ROOT.REP    ", {{16, '\xBA'}, {65, '\xBA'}}));
@@ -416,11 +417,11 @@ TEST(CleanupPass, AtTheRootThePathHasOneBackslash) {
 TEST(CleanupPass, ALongDirectoryIsShortenedOnScreenOnly) {
   TempDir dir;
   // C:\TMP\MKxxxxxx and five more: 60 characters, which DOS can hold.
-  const auto deep = dir.add_dirs("aaaaaaaa/bbbbbbbb/cccccccc/dddddddd/eeeeeeee");
+  const auto deep = dir.dir("aaaaaaaa/bbbbbbbb/cccccccc/dddddddd/eeeeeeee");
   std::ofstream(deep / "deep.qwk") << "mail";
   PassRun pass(deep);
   TestPc& pc = pass.pc;
-  ASSERT_TRUE(pass.run({kSpace, kEnter}));
+  ASSERT_TRUE(pass.run({kKeySpace, kKeyEnter}));
 
   ASSERT_EQ(pass.search_dir.size(), 60u);
   EXPECT_FALSE(std::filesystem::exists(deep / "deep.qwk"));
@@ -464,13 +465,13 @@ TEST(RunMopkit, TheWholeRunEndsWithTheFarewell) {
   dir.add_file("drop.qwk");
   TestPc pc(MachineConfig{.command_tail = " qwk", .working_dir = dir.path()});
   // DROP.QWK comes first in DOS's order.
-  for (const std::string& key : {kSpace, kEnter}) pc.host.queue_key(key);
+  for (const std::string_view key : {kKeySpace, kKeyEnter}) pc.host.queue_key(std::string(key));
   pc.host.start([] { RunMopkit(); });
   ASSERT_TRUE(pc.host.wait_for_end());
 
   EXPECT_TRUE(pc.host.program_ended);
-  EXPECT_FALSE(dir.holds("drop.qwk"));
-  EXPECT_TRUE(dir.holds("keep.qwk"));
+  EXPECT_FALSE(dir.exists("drop.qwk"));
+  EXPECT_TRUE(dir.exists("keep.qwk"));
   for (int row = 1; row <= 25; ++row) EXPECT_EQ(pc.row_text(row), Blank()) << row;
   EXPECT_EQ(pc.attr_at(1, 1), 0x0F);
 }

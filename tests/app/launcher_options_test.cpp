@@ -10,10 +10,12 @@
 #include <string_view>
 #include <vector>
 
-#include "tests/app/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace mopkit {
 namespace {
+
+using test_support::TempDir;
 
 TEST(LauncherOptions, TakesItsOwnOptionsAndPassesEveryOtherWordToTheTail) {
   struct Case {
@@ -178,8 +180,8 @@ class InDirectory {
 
 TEST(LauncherOptions, AStartDirectoryThatWasRemovedIsRefused) {
   TempDir dir;
-  const std::filesystem::path here = dir.add_dirs("here");
-  const std::filesystem::path gone = dir.add_dirs("gone");
+  const std::filesystem::path here = dir.dir("here");
+  const std::filesystem::path gone = dir.dir("gone");
   std::filesystem::path start;
   {
     InDirectory in(here);

@@ -3,25 +3,28 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "platform/core/pc_keys.h"
 #include "platform/test_host/test_host.h"
-#include "tests/app/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace mopkit {
 namespace {
 
-const std::string kEnter = "\r";
-const std::string kRight("\0M", 2);
-const std::string kLeft("\0K", 2);
+using test_support::DosPathOf;
+using test_support::TempDir;
+
+using KeyList = std::vector<std::string_view>;
 
 // The step on the program's thread; the result outlives the machine, which
 // stops the thread when it goes.
 struct KindRun {
   explicit KindRun(std::string tail) : pc(MachineConfig{.command_tail = std::move(tail)}) {}
 
-  bool run(const std::vector<std::string>& keys) {
-    for (const std::string& key : keys) pc.host.queue_key(key);
+  bool run(const KeyList& keys) {
+    for (const std::string_view key : keys) pc.host.queue_key(std::string(key));
     pc.host.start([this] { ChoosePacketKind(kind); });
     return pc.host.wait_for_end();
   }
@@ -46,7 +49,7 @@ TEST(ChoosePacketKind, TheCommandLineNamesTheKindOrThePromptAsks) {
   for (const Case& c : cases) {
     SCOPED_TRACE("tail \"" + c.tail + "\"");
     KindRun step(c.tail);
-    ASSERT_TRUE(step.run({kEnter}));
+    ASSERT_TRUE(step.run({kKeyEnter}));
     EXPECT_EQ(step.kind, c.kind);
     EXPECT_EQ(step.prompted(), c.prompted);
     // Without the prompt the step draws nothing: the banner would stay.
@@ -68,21 +71,21 @@ TEST(ChoosePacketKind, ThePromptScreen) {
   EXPECT_EQ(pc.row_text(13, 32, 47), "\xBA  QWK    REP  \xBA");
   EXPECT_EQ(pc.attr_at(13, 34), 0x70);
   EXPECT_EQ(pc.attr_at(13, 41), 0x0F);
-  pc.host.press(kEnter);
+  pc.host.press(std::string(kKeyEnter));
   ASSERT_TRUE(pc.host.wait_for_end());
 }
 
 TEST(ChoosePacketKind, TheChosenWordGivesTheKind) {
   struct Case {
     const char* name;
-    std::vector<std::string> keys;
+    KeyList keys;
     std::string kind;
   };
   const Case cases[] = {
-      {"first word", {kEnter}, "QWK"},
-      {"second word", {kRight, kEnter}, "REP"},
-      {"round to the first again", {kRight, kRight, kEnter}, "QWK"},
-      {"left to the second", {kLeft, kEnter}, "REP"},
+      {"first word", {kKeyEnter}, "QWK"},
+      {"second word", {kKeyRight, kKeyEnter}, "REP"},
+      {"round to the first again", {kKeyRight, kKeyRight, kKeyEnter}, "QWK"},
+      {"left to the second", {kKeyLeft, kKeyEnter}, "REP"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -118,7 +121,7 @@ TEST(BuildSearchPath, FromTheCurrentDirectory) {
 TEST(BuildSearchPath, AtTheRootNoSecondBackslash) {
   TempDir dir;
   // Too deep for DOS's 63 characters: drive C: is rooted here.
-  const auto deep = dir.add_dirs("dddddddd/dddddddd/dddddddd/dddddddd/dddddddd/dddddddd/dddddddd");
+  const auto deep = dir.dir("dddddddd/dddddddd/dddddddd/dddddddd/dddddddd/dddddddd/dddddddd");
   TestPc pc(MachineConfig{.working_dir = deep});
   std::string search_dir;
   std::string search_spec;

@@ -12,10 +12,12 @@
 #include "platform/core/machine.h"
 #include "platform/hardware.h"
 #include "platform/test_host/test_host.h"
-#include "tests/app/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace mopkit {
 namespace {
+
+using test_support::TempDir;
 
 namespace fs = std::filesystem;
 

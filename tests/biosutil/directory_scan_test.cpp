@@ -11,14 +11,15 @@
 #include "platform/core/machine.h"
 #include "platform/interrupts.h"
 #include "platform/test_host/test_host.h"
-#include "tests/platform/dos/scratch_dir.h"
+#include "tests/support/host_files.h"
+#include "tests/support/temp_dir.h"
 
 namespace mopkit {
 namespace {
 
 using test_support::MakeReadOnly;
-using test_support::ScratchDir;
 using test_support::SetDosAttrib;
+using test_support::TempDir;
 
 // A find buffer as DOS leaves it.
 std::string FindBuffer(uint8_t attribute, uint16_t time, uint16_t date, uint32_t size,
@@ -112,7 +113,7 @@ class ScanTest : public ::testing::Test {
     return names;
   }
 
-  ScratchDir scratch;
+  TempDir scratch;
   TestPc pc{{.working_dir = scratch.path()}};
 };
 

@@ -7,13 +7,14 @@
 #include "biosutil/dos_call.h"
 #include "platform/core/machine.h"
 #include "platform/test_host/test_host.h"
-#include "tests/platform/dos/scratch_dir.h"
+#include "tests/support/host_files.h"
+#include "tests/support/temp_dir.h"
 
 namespace mopkit {
 namespace {
 
 using test_support::MakeReadOnly;
-using test_support::ScratchDir;
+using test_support::TempDir;
 
 class DosPathsTest : public ::testing::Test {
  protected:
@@ -33,7 +34,7 @@ class DosPathsTest : public ::testing::Test {
     return path;
   }
 
-  ScratchDir scratch;
+  TempDir scratch;
   TestPc pc{{.working_dir = scratch.path()}};
 };
 

@@ -5,20 +5,22 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/machine.h"
+#include "platform/core/pc_colours.h"
+#include "platform/core/pc_keys.h"
 #include "platform/test_host/test_host.h"
-#include "tests/platform/dos/scratch_dir.h"
+#include "tests/support/host_files.h"
+#include "tests/support/temp_dir.h"
 
 namespace mopkit {
 namespace {
 
-using test_support::ScratchDir;
+using test_support::TempDir;
 
-const std::string kEnter = "\r";
-const std::string kSpace = " ";
-const std::string kDown("\0P", 2);
+using KeyList = std::vector<std::string_view>;
 
 FileTableRow Entry(std::string name, std::string size = " 512", std::string letters = "_____A") {
   name.resize(12, ' ');
@@ -37,9 +39,11 @@ struct PickerRun {
   PickerRun(FileTable files, int16_t list_layout, MachineConfig config = {})
       : table(std::move(files)), layout(list_layout), pc(std::move(config)) {}
 
-  bool run(const std::vector<std::string>& keys) {
-    for (const std::string& key : keys) pc.host.queue_key(key);
-    pc.host.start([this] { PickFiles(8, 15, 15, 7, 0, 1, layout, visible, table, cursor, tags); });
+  bool run(const KeyList& keys) {
+    for (const std::string_view key : keys) pc.host.queue_key(std::string(key));
+    pc.host.start([this] {
+      PickFiles(8, 15, kBrightWhite, kGrey, kBlack, 1, layout, visible, table, cursor, tags);
+    });
     return pc.host.wait_for_end();
   }
 
@@ -74,7 +78,7 @@ TEST(PickFiles, EachLayoutHasItsColumnsTitleAndWidth) {
     SCOPED_TRACE(c.layout);
     PickerRun picker(TableOf({Entry("FOO.QWK")}), c.layout);
     TestPc& pc = picker.pc;
-    ASSERT_TRUE(picker.run({kEnter}));
+    ASSERT_TRUE(picker.run({kKeyEnter}));
     const int width = static_cast<int>(c.line.size());
     const int right = 15 + width + 5;
     EXPECT_EQ(pc.row_text(8, 18, 17 + static_cast<int>(c.title.size())), c.title);
@@ -100,7 +104,7 @@ TEST(PickFiles, SizeFieldShowsSevenDigitsOrTheKindOfEntry) {
   std::vector<FileTableRow> rows;
   for (const Case& c : cases) rows.push_back(c.row);
   PickerRun picker(TableOf(rows), 1);
-  ASSERT_TRUE(picker.run({kEnter}));
+  ASSERT_TRUE(picker.run({kKeyEnter}));
   for (size_t index = 0; index < std::size(cases); ++index) {
     SCOPED_TRACE(cases[index].name);
     EXPECT_EQ(picker.pc.row_text(9 + static_cast<int>(index), 31, 37), cases[index].field);
@@ -111,7 +115,7 @@ TEST(PickFiles, SizeFieldShowsSevenDigitsOrTheKindOfEntry) {
 std::vector<std::string> SizeFieldsOf(const std::vector<FileTableRow>& rows) {
   PickerRun picker(TableOf(rows), 1);
   picker.visible = static_cast<int16_t>(rows.size());
-  EXPECT_TRUE(picker.run({kEnter}));
+  EXPECT_TRUE(picker.run({kKeyEnter}));
   std::vector<std::string> fields;
   for (size_t index = 0; index < rows.size(); ++index) {
     fields.push_back(picker.pc.row_text(9 + static_cast<int>(index), 31, 37));
@@ -161,7 +165,7 @@ TEST(PickFiles, FilesPastTheKernelsCapShowAsMoreThanIt) {
       {"B.QWK", (uintmax_t{1} << 32) - 1},
       {"C.QWK", uintmax_t{5} << 30},
   };
-  ScratchDir scratch;
+  TempDir scratch;
   for (const Case& c : cases) {
     std::filesystem::resize_file(scratch.file(c.name), c.bytes);  // sparse: costs no disk
   }
@@ -170,7 +174,7 @@ TEST(PickFiles, FilesPastTheKernelsCapShowAsMoreThanIt) {
   int16_t count = 0;
   ScanDirectory(spec, picker.table, "AN", count);
   ASSERT_EQ(count, static_cast<int16_t>(std::size(cases)));
-  ASSERT_TRUE(picker.run({kEnter}));
+  ASSERT_TRUE(picker.run({kKeyEnter}));
   for (size_t index = 0; index < std::size(cases); ++index) {
     EXPECT_EQ(picker.pc.row_text(9 + static_cast<int>(index), 31, 37), " >2047M")
         << cases[index].bytes;
@@ -182,7 +186,7 @@ TEST(PickFiles, ListsUpToTheFirstEmptyNameAndLowersVisible) {
   table[5] = Entry("STALE.QWK");  // after the empty row 4: not listed
   PickerRun picker(std::move(table), 2);
   TestPc& pc = picker.pc;
-  ASSERT_TRUE(picker.run({kDown, kSpace, kEnter}));
+  ASSERT_TRUE(picker.run({kKeyDown, kKeySpace, kKeyEnter}));
   EXPECT_EQ(picker.visible, 3);
   EXPECT_EQ(picker.tags, "010");
   EXPECT_EQ(picker.cursor, 2);
@@ -201,7 +205,7 @@ TEST(PickFiles, ListsAtMost255Lines) {
     FileTable table(c.table_rows);
     for (size_t row = 1; row < c.table_rows; ++row) table[row] = Entry("P.QWK");
     PickerRun picker(std::move(table), 2);
-    ASSERT_TRUE(picker.run({kEnter}));
+    ASSERT_TRUE(picker.run({kKeyEnter}));
     EXPECT_EQ(picker.tags, std::string(255, '0'));
   }
 }
@@ -210,9 +214,10 @@ TEST(PickFiles, AnEmptyTableShowsNothing) {
   PickerRun picker(FileTable(256), 2);
   TestPc& pc = picker.pc;
   picker.cursor = 7;
-  pc.host.queue_key(kEnter);
+  pc.host.queue_key(std::string(kKeyEnter));
   // Nothing waits for a key, so the call returns at once on this thread.
-  PickFiles(8, 15, 15, 7, 0, 1, 2, picker.visible, picker.table, picker.cursor, picker.tags);
+  PickFiles(8, 15, kBrightWhite, kGrey, kBlack, 1, 2, picker.visible, picker.table, picker.cursor,
+            picker.tags);
   EXPECT_EQ(picker.tags, "Y");
   EXPECT_EQ(picker.cursor, 7);
   EXPECT_EQ(picker.visible, 10);

@@ -12,19 +12,20 @@
 #include "platform/core/machine.h"
 #include "platform/hardware.h"
 #include "platform/test_host/test_host.h"
-#include "tests/platform/dos/scratch_dir.h"
+#include "tests/support/host_files.h"
+#include "tests/support/temp_dir.h"
 
 namespace mopkit {
 namespace {
 
 namespace fs = std::filesystem;
-using test_support::ScratchDir;
+using test_support::TempDir;
 
 // A DOS with the given drive letters for the selection routines: 0Eh makes an
 // existing drive current, 19h reports it.
 struct FakeDrives {
-  FakeDrives(Machine& machine, std::string letters, char current)
-      : letters(std::move(letters)), current(current) {
+  FakeDrives(Machine& machine, std::string drive_letters, char current_drive)
+      : letters(std::move(drive_letters)), current(current_drive) {
     machine.set_function_handler(0x21, 0x0E, [this](Registers& cpu) {
       const char letter = static_cast<char>('A' + LowByte(cpu.dx));
       if (this->letters.find(letter) != std::string::npos) this->current = letter;
@@ -40,8 +41,8 @@ struct FakeDrives {
 
 // Answers one DOS or BIOS function with fixed registers and remembers what it got.
 struct FakeFunction {
-  FakeFunction(Machine& machine, uint8_t vector, uint8_t function, Registers answer)
-      : answer(answer) {
+  FakeFunction(Machine& machine, uint8_t vector, uint8_t function, Registers answer_with)
+      : answer(answer_with) {
     machine.set_function_handler(vector, function, [this](Registers& cpu) {
       received = cpu;
       cpu.ax = this->answer.ax;
@@ -468,7 +469,7 @@ void Poke(int row, int column, const std::string& text) {
 }
 
 TEST(PrintScreen, WritesExactlyTheScreensText) {
-  ScratchDir dir;
+  TempDir dir;
   const fs::path printer = dir.path() / "lpt1.txt";
   TestPc pc({.lpt1 = printer});
   Poke(2, 3, "\xC9\xCD\xCD\xCD\xCD\xBB");
@@ -491,7 +492,7 @@ TEST(PrintScreen, WritesExactlyTheScreensText) {
 }
 
 TEST(PrintScreen, WritesNothingWithoutAPrinter) {
-  ScratchDir dir;
+  TempDir dir;
   TestPc pc({.working_dir = dir.path()});
   Poke(1, 1, "text");
   PrintScreen();

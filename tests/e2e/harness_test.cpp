@@ -10,7 +10,7 @@
 #include "tests/e2e/output_checks.h"
 #include "tests/e2e/packet_dir.h"
 #include "tests/e2e/pty_session.h"
-#include "tests/e2e/terminal_screen.h"
+#include "tests/support/terminal_screen.h"
 
 namespace mopkit::e2e {
 namespace {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_dir.h"
+
 namespace mopkit::e2e {
 
 // A wall-clock time in the local time zone, as DOS shows file times.
@@ -24,29 +26,26 @@ struct PacketFile {
   bool read_only = false;  // the owner write bit clear
 };
 
-// A fresh directory under /tmp with a short name that DOS shows as itself,
-// removed with everything in it when the object goes.
+// A fresh directory under /tmp with a short name that DOS shows as itself
+// (C:\TMP\MPxxxxxx), removed with everything in it when the object goes.
 class PacketDir {
  public:
-  PacketDir();
-  ~PacketDir();
-  PacketDir(const PacketDir&) = delete;
-  PacketDir& operator=(const PacketDir&) = delete;
+  PacketDir() : dir_("mp") {}
 
-  const std::filesystem::path& path() const { return path_; }
+  const std::filesystem::path& path() const { return dir_.path(); }
 
   void add(const PacketFile& file);
-  bool holds(const std::string& name) const;
+  bool holds(const std::string& name) const { return dir_.exists(name); }
   // Host names of what the directory holds, sorted.
-  std::vector<std::string> names() const;
+  std::vector<std::string> names() const { return dir_.names(); }
 
   // The DOS current directory of a program started here, for example
   // C:\TMP\MPX3Q9ZA; empty when a component of the path is not a plain 8.3
   // name (DOS would show an alias there).
-  std::string dos_path() const;
+  std::string dos_path() const { return dir_.dos_path(); }
 
  private:
-  std::filesystem::path path_;
+  test_support::TempDir dir_;
 };
 
 }  // namespace mopkit::e2e

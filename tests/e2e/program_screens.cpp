@@ -1,6 +1,6 @@
 #include "tests/e2e/program_screens.h"
 
-#include "tests/e2e/terminal_screen.h"
+#include "tests/support/terminal_screen.h"
 
 namespace mopkit::e2e {
 

@@ -14,9 +14,17 @@
 #include <utility>
 #include <vector>
 
-#include "tests/e2e/terminal_screen.h"
+#include "tests/support/terminal_screen.h"
 
 namespace mopkit::e2e {
+
+// The screen as the harness reads it back.
+using test_support::Cell;
+using test_support::CodePoints;
+using test_support::CursorPosition;
+using test_support::DecodeUtf8;
+using test_support::EncodeUtf8;
+using test_support::TerminalScreen;
 
 using std::chrono::milliseconds;
 

@@ -6,16 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/pc_colours.h"
 #include "tests/e2e/pty_session.h"
-#include "tests/e2e/terminal_screen.h"
+#include "tests/support/terminal_screen.h"
 
 namespace mopkit::e2e {
-
-// PC colours the program uses.
-inline constexpr int kBlack = 0;
-inline constexpr int kBlue = 1;
-inline constexpr int kGrey = 7;
-inline constexpr int kBrightWhite = 15;
 
 std::string Repeat(std::string_view text, int times);
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <thread>
 
+#include "platform/core/pc_keys.h"
 #include "platform/test_host/test_host.h"
 
 namespace mopkit {
@@ -121,9 +122,9 @@ TEST(Speaker, TonesAreRecordedAndTakeTheirTime) {
 TEST(Keyboard, ScriptedKeysComeOutInOrder) {
   TestPc pc;
   pc.host.queue_key("a");
-  pc.host.queue_key(std::string("\0H", 2));
+  pc.host.queue_key(std::string(kKeyUp));
   EXPECT_EQ(PollKey(), "a");
-  EXPECT_EQ(PollKey(), std::string("\0H", 2));
+  EXPECT_EQ(PollKey(), kKeyUp);
   EXPECT_EQ(PollKey(), "");
 }
 

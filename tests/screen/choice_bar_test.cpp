@@ -3,20 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/core/pc_colours.h"
+#include "platform/core/pc_keys.h"
 #include "platform/test_host/test_host.h"
 
 namespace mopkit {
 namespace {
-
-const std::string kEnter = "\r";
-const std::string kRight("\0M", 2);
-const std::string kLeft("\0K", 2);
-const std::string kUp("\0H", 2);
-const std::string kDown("\0P", 2);
-const std::string kEsc = "\x1B";
 
 std::string Repeat(int count, char c) { return std::string(static_cast<size_t>(count), c); }
 
@@ -30,12 +26,13 @@ struct BarRun {
         row(bar_row),
         column(bar_column) {}
 
-  void start(const std::vector<std::string>& keys = {}) {
-    for (const std::string& key : keys) pc.host.queue_key(key);
-    pc.host.start([this] { ChoiceBar(row, column, 1, 15, 7, 0, words, title, choice); });
+  void start(const std::vector<std::string_view>& keys = {}) {
+    for (const std::string_view key : keys) pc.host.queue_key(std::string(key));
+    pc.host.start(
+        [this] { ChoiceBar(row, column, 1, kBrightWhite, kGrey, kBlack, words, title, choice); });
   }
   // Runs the bar over the keys, which must end it.
-  bool run(const std::vector<std::string>& keys) {
+  bool run(const std::vector<std::string_view>& keys) {
     start(keys);
     return pc.host.wait_for_end();
   }
@@ -61,12 +58,12 @@ TEST(ChoiceBar, FramesTheWordsWithTheTitleAndHighlightsTheChoice) {
   EXPECT_EQ(pc.row_attrs(12, 32, 47), Repeat(16, 0x07));
   EXPECT_EQ(pc.row_attrs(13, 34, 45), Repeat(5, 0x70) + Repeat(7, 0x0F));
 
-  pc.host.press(kRight);
+  pc.host.press(std::string(kKeyRight));
   ASSERT_TRUE(pc.host.wait_for_poll());
   EXPECT_EQ(pc.row_text(13, 32, 47), "\xBA  QWK    REP  \xBA");
   EXPECT_EQ(pc.row_attrs(13, 34, 45), Repeat(7, 0x0F) + Repeat(5, 0x70));
 
-  pc.host.press(kEnter);
+  pc.host.press(std::string(kKeyEnter));
   ASSERT_TRUE(pc.host.wait_for_end());
   EXPECT_EQ(bar.choice, 2);
   EXPECT_EQ(bar.alerts(), 0);
@@ -75,19 +72,22 @@ TEST(ChoiceBar, FramesTheWordsWithTheTitleAndHighlightsTheChoice) {
 TEST(ChoiceBar, KeysMoveRoundTheWordsOrSoundTheAlert) {
   struct Case {
     const char* name;
-    std::vector<std::string> keys;
+    std::vector<std::string_view> keys;
     int16_t choice;
     int alerts;
   };
   const Case cases[] = {
-      {"Enter at once", {kEnter}, 1, 0},
-      {"Right", {kRight, kEnter}, 2, 0},
-      {"Right past the last word wraps", {kRight, kRight, kEnter}, 1, 0},
-      {"Left on the first word wraps", {kLeft, kEnter}, 2, 0},
-      {"capital M and K", {"M", "M", "K", kEnter}, 2, 0},
-      {"lower-case m and k are refused", {"m", "k", kEnter}, 1, 2},
-      {"other keys are refused", {kEsc, " ", kUp, kDown, "Q", "\t", kEnter}, 1, 6},
-      {"a refused key does not move", {kRight, kEsc, kEnter}, 2, 1},
+      {"Enter at once", {kKeyEnter}, 1, 0},
+      {"Right", {kKeyRight, kKeyEnter}, 2, 0},
+      {"Right past the last word wraps", {kKeyRight, kKeyRight, kKeyEnter}, 1, 0},
+      {"Left on the first word wraps", {kKeyLeft, kKeyEnter}, 2, 0},
+      {"capital M and K", {"M", "M", "K", kKeyEnter}, 2, 0},
+      {"lower-case m and k are refused", {"m", "k", kKeyEnter}, 1, 2},
+      {"other keys are refused",
+       {kKeyEsc, kKeySpace, kKeyUp, kKeyDown, "Q", "\t", kKeyEnter},
+       1,
+       6},
+      {"a refused key does not move", {kKeyRight, kKeyEsc, kKeyEnter}, 2, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -116,7 +116,7 @@ TEST(ChoiceBar, SplitsTheListIntoPaddedWords) {
     SCOPED_TRACE(c.name);
     BarRun bar(c.words, "", 5, 2);
     TestPc& pc = bar.pc;
-    ASSERT_TRUE(bar.run({kEnter}));
+    ASSERT_TRUE(bar.run({kKeyEnter}));
     const int last = 4 + static_cast<int>(c.line.size()) - 1;
     EXPECT_EQ(pc.row_text(6, 4, last), c.line);
     EXPECT_EQ(pc.char_at(5, c.right), 0xBB);
@@ -129,7 +129,7 @@ TEST(ChoiceBar, SplitsTheListIntoPaddedWords) {
 
 TEST(ChoiceBar, LeftFromTheFirstOfMoreThanTenWordsGoesToTheTenth) {
   BarRun bar("A1 A2 A3 A4 A5 A6 A7 A8 A9 A10 A11 A12", "", 5, 2);
-  ASSERT_TRUE(bar.run({kLeft, kEnter}));
+  ASSERT_TRUE(bar.run({kKeyLeft, kKeyEnter}));
   EXPECT_EQ(bar.choice, 10);
 }
 
@@ -137,12 +137,12 @@ TEST(ChoiceBar, AListWithoutWordsShowsNothingAndReadsNoKey) {
   for (const std::string words : {"", "A"}) {
     SCOPED_TRACE(words);
     TestPc pc;
-    pc.host.queue_key(kEnter);
+    pc.host.queue_key(std::string(kKeyEnter));
     int16_t choice = 5;
-    ChoiceBar(12, 32, 1, 15, 7, 0, words, " .EXT ", choice);
+    ChoiceBar(12, 32, 1, kBrightWhite, kGrey, kBlack, words, " .EXT ", choice);
     EXPECT_EQ(choice, 0);
     for (int row = 11; row <= 15; ++row) EXPECT_EQ(pc.row_text(row), Repeat(80, ' '));
-    EXPECT_EQ(PollKey(), kEnter);
+    EXPECT_EQ(PollKey(), kKeyEnter);
   }
 }
 

@@ -3,22 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "platform/core/pc_colours.h"
+#include "platform/core/pc_keys.h"
 #include "platform/test_host/test_host.h"
 
 namespace mopkit {
 namespace {
 
-const std::string kEnter = "\r";
-const std::string kSpace = " ";
-const std::string kAltD("\0 ", 2);
-const std::string kUp("\0H", 2);
-const std::string kDown("\0P", 2);
-const std::string kHome("\0G", 2);
-const std::string kEnd("\0O", 2);
-const std::string kPgUp("\0I", 2);
-const std::string kPgDn("\0Q", 2);
+using KeyList = std::vector<std::string_view>;
+
+// NUL and 32, whose last character is a blank.
+constexpr std::string_view kAltD = ExtendedKey(ScanAltLetter('d'));
 
 // The list as the cleanup pass places it: frame from row 8, column 15 to
 // column 65, the item strip in columns 16-62 (the item text from 17), the
@@ -37,12 +35,9 @@ std::vector<std::string> Items(int count) {
   return items;
 }
 
-std::vector<std::string> Keys(int times, const std::string& key) {
-  return std::vector<std::string>(static_cast<size_t>(times), key);
-}
+KeyList Keys(int times, std::string_view key) { return KeyList(static_cast<size_t>(times), key); }
 
-std::vector<std::string> operator+(std::vector<std::string> keys,
-                                   const std::vector<std::string>& more) {
+KeyList operator+(KeyList keys, const KeyList& more) {
   keys.insert(keys.end(), more.begin(), more.end());
   return keys;
 }
@@ -57,13 +52,14 @@ struct ListRun {
         items(Items(item_count)),
         tags(std::move(mode)) {}
 
-  void start(const std::vector<std::string>& keys = {}) {
-    for (const std::string& key : keys) pc.host.queue_key(key);
+  void start(const KeyList& keys = {}) {
+    for (const std::string_view key : keys) pc.host.queue_key(std::string(key));
     pc.host.start([this] {
-      TagList(kTop, kLeft, 15, 7, 0, style, count, visible, kWidth, items, "[Title]", cursor, tags);
+      TagList(kTop, kLeft, kBrightWhite, kGrey, kBlack, style, count, visible, kWidth, items,
+              "[Title]", cursor, tags);
     });
   }
-  bool run(const std::vector<std::string>& keys) {
+  bool run(const KeyList& keys) {
     start(keys);
     return pc.host.wait_for_end();
   }
@@ -123,7 +119,7 @@ TEST(TagList, FrameDividerTitleAndRows) {
   EXPECT_EQ(pc.row_attrs(10, 15, 65), "\x07" + Repeat(47, 0x0F) + "\x07\x07\x07");
   EXPECT_EQ(pc.row_attrs(8, 15, 65), Repeat(51, 0x07));
 
-  pc.host.press(kEnter);
+  pc.host.press(std::string(kKeyEnter));
   ASSERT_TRUE(pc.host.wait_for_end());
   EXPECT_EQ(list.cursor, 1);
   EXPECT_EQ(list.tags, Repeat(25, '0'));
@@ -135,88 +131,95 @@ TEST(TagList, MovesTheBarAndTheWindow) {
     const char* name;
     int16_t count;
     int16_t visible;
-    std::vector<std::string> keys;
+    KeyList keys;
     std::string state;
     int16_t cursor;
     int alerts;
   };
   const Case cases[] = {
       {"start", 25, 10, {}, "items 1-10, bar on row 1 at 001, marker 25 on row 1", 1, 0},
-      {"down three", 25, 10, Keys(3, kDown), "items 1-10, bar on row 4 at 004, marker 18 on row 2",
-       4, 0},
-      {"down past the bottom row scrolls", 25, 10, Keys(10, kDown),
+      {"down three", 25, 10, Keys(3, kKeyDown),
+       "items 1-10, bar on row 4 at 004, marker 18 on row 2", 4, 0},
+      {"down past the bottom row scrolls", 25, 10, Keys(10, kKeyDown),
        "items 2-11, bar on row 10 at 011, marker 18 on row 4", 11, 0},
-      {"up past the top row scrolls back", 25, 10, Keys(10, kDown) + Keys(10, kUp),
+      {"up past the top row scrolls back", 25, 10, Keys(10, kKeyDown) + Keys(10, kKeyUp),
        "items 1-10, bar on row 1 at 001, marker 25 on row 1", 1, 0},
       {"up on the first item",
        25,
        10,
-       {kUp},
+       {kKeyUp},
        "items 1-10, bar on row 1 at 001, marker 25 on row 1",
        1,
        1},
-      {"end", 25, 10, {kEnd}, "items 16-25, bar on row 10 at 025, marker 24 on row 10", 25, 0},
+      {"end", 25, 10, {kKeyEnd}, "items 16-25, bar on row 10 at 025, marker 24 on row 10", 25, 0},
       {"down on the last item",
        25,
        10,
-       {kEnd, kDown},
+       {kKeyEnd, kKeyDown},
        "items 16-25, bar on row 10 at 025, marker 24 on row 10",
        25,
        1},
       {"end twice",
        25,
        10,
-       {kEnd, kEnd},
+       {kKeyEnd, kKeyEnd},
        "items 16-25, bar on row 10 at 025, marker 24 on row 10",
        25,
        1},
-      {"home", 25, 10, {kEnd, kHome}, "items 1-10, bar on row 1 at 001, marker 25 on row 1", 1, 0},
+      {"home",
+       25,
+       10,
+       {kKeyEnd, kKeyHome},
+       "items 1-10, bar on row 1 at 001, marker 25 on row 1",
+       1,
+       0},
       {"home on the first item",
        25,
        10,
-       {kHome},
+       {kKeyHome},
        "items 1-10, bar on row 1 at 001, marker 25 on row 1",
        1,
        1},
       // 9 / (12 / 10) + 0.5 is just under 8 in single precision, 8 in double;
       // 9 / (18 / 7) + 0.5 is 4 in single precision, just under 4 in double.
-      {"marker row in single precision: 7, not 8", 12, 10, Keys(8, kDown),
+      {"marker row in single precision: 7, not 8", 12, 10, Keys(8, kKeyDown),
        "items 1-10, bar on row 9 at 009, marker 18 on row 7", 9, 0},
-      {"marker row in single precision: 4, not 3", 18, 7, Keys(8, kDown),
+      {"marker row in single precision: 4, not 3", 18, 7, Keys(8, kKeyDown),
        "items 3-9, bar on row 7 at 009, marker 18 on row 4", 9, 0},
-      {"page down keeps the bar's row", 25, 10, Keys(2, kDown) + std::vector{kPgDn},
+      {"page down keeps the bar's row", 25, 10, Keys(2, kKeyDown) + std::vector{kKeyPgDn},
        "items 11-20, bar on row 3 at 013, marker 18 on row 5", 13, 0},
-      {"page down stops at the last page", 25, 10, Keys(2, kDown) + Keys(2, kPgDn),
+      {"page down stops at the last page", 25, 10, Keys(2, kKeyDown) + Keys(2, kKeyPgDn),
        "items 16-25, bar on row 3 at 018, marker 18 on row 7", 18, 1},
-      {"page down onto exactly the last page", 20, 10, Keys(2, kDown) + std::vector{kPgDn},
+      {"page down onto exactly the last page", 20, 10, Keys(2, kKeyDown) + std::vector{kKeyPgDn},
        "items 11-20, bar on row 3 at 013, marker 18 on row 7", 13, 0},
-      {"page up stops at the first page", 25, 10, Keys(2, kDown) + std::vector{kPgDn, kPgUp, kPgUp},
+      {"page up stops at the first page", 25, 10,
+       Keys(2, kKeyDown) + std::vector{kKeyPgDn, kKeyPgUp, kKeyPgUp},
        "items 1-10, bar on row 3 at 003, marker 18 on row 1", 3, 1},
       {"page down when all items show",
        5,
        5,
-       {kDown, kPgDn},
+       {kKeyDown, kKeyPgDn},
        "items 1-5, bar on row 2 at 002, marker 18 on row 2",
        2,
        1},
       {"end when all items show",
        3,
        10,
-       {kEnd},
+       {kKeyEnd},
        "items 1-3, bar on row 3 at 003, marker 24 on row 3",
        3,
        0},
       {"a single item refuses every move",
        1,
        10,
-       {kUp, kDown, kHome, kEnd, kPgUp, kPgDn},
+       {kKeyUp, kKeyDown, kKeyHome, kKeyEnd, kKeyPgUp, kKeyPgDn},
        "items 1-1, bar on row 1 at 001, marker 8 on row 1",
        1,
        6},
       {"other keys are refused",
        25,
        10,
-       {"\x1B", "\t", "a", std::string("\0R", 2), kDown},
+       {kKeyEsc, "\t", "a", kKeyIns, kKeyDown},
        "items 1-10, bar on row 2 at 002, marker 18 on row 1",
        2,
        4},
@@ -224,7 +227,7 @@ TEST(TagList, MovesTheBarAndTheWindow) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ListRun list(c.count, c.visible);
-    ASSERT_TRUE(list.run(c.keys + std::vector{kEnter}));
+    ASSERT_TRUE(list.run(c.keys + std::vector{kKeyEnter}));
     EXPECT_EQ(list.state(), c.state);
     EXPECT_EQ(list.cursor, c.cursor);
     EXPECT_EQ(list.alerts(), c.alerts);
@@ -233,7 +236,7 @@ TEST(TagList, MovesTheBarAndTheWindow) {
 
 TEST(TagList, VisibleRowsAreLoweredToTheCount) {
   ListRun list(3, 10);
-  ASSERT_TRUE(list.run({kEnter}));
+  ASSERT_TRUE(list.run({kKeyEnter}));
   EXPECT_EQ(list.visible, 3);
   EXPECT_EQ(list.pc.char_at(12, 15), 0xC8);  // bottom border right under the third row
   EXPECT_EQ(list.pc.char_at(12, 63), 0xCA);
@@ -243,10 +246,10 @@ TEST(TagList, VisibleRowsAreLoweredToTheCount) {
 TEST(TagList, ScrollingOneLineIsOneBiosCall) {
   ListRun list(25, 10);
   TestPc& pc = list.pc;
-  list.start(Keys(9, kDown));
+  list.start(Keys(9, kKeyDown));
   ASSERT_TRUE(pc.host.wait_for_poll());
   pc.host.clear_records();
-  pc.host.press(kDown);
+  pc.host.press(std::string(kKeyDown));
   ASSERT_TRUE(pc.host.wait_for_poll());
   ASSERT_EQ(pc.host.interrupt_calls.size(), 1u);
   EXPECT_EQ(pc.host.interrupt_calls[0].vector, 0x10);
@@ -259,19 +262,19 @@ TEST(TagList, ScrollingOneLineIsOneBiosCall) {
 TEST(TagList, ScrollingLeavesTheDividerWhole) {
   struct Case {
     const char* name;
-    std::vector<std::string> keys;
+    KeyList keys;
     std::string state;
   };
   const Case cases[] = {
-      {"down on the bottom row", Keys(10, kDown),
+      {"down on the bottom row", Keys(10, kKeyDown),
        "items 2-11, bar on row 10 at 011, marker 18 on row 4"},
-      {"up on the top row", Keys(10, kDown) + Keys(10, kUp),
+      {"up on the top row", Keys(10, kKeyDown) + Keys(10, kKeyUp),
        "items 1-10, bar on row 1 at 001, marker 25 on row 1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ListRun list(25, 10);
-    ASSERT_TRUE(list.run(c.keys + std::vector{kEnter}));
+    ASSERT_TRUE(list.run(c.keys + std::vector{kKeyEnter}));
     EXPECT_EQ(list.state(), c.state);
     for (int row = 9; row <= 18; ++row) {
       SCOPED_TRACE(row);
@@ -283,7 +286,7 @@ TEST(TagList, ScrollingLeavesTheDividerWhole) {
 TEST(TagList, SpaceAndAltDTagTheItemUnderTheBar) {
   ListRun list(5, 5);
   TestPc& pc = list.pc;
-  list.start({kSpace, kDown, kDown, kAltD, kDown, kSpace, kSpace});
+  list.start({kKeySpace, kKeyDown, kKeyDown, kAltD, kKeyDown, kKeySpace, kKeySpace});
   ASSERT_TRUE(pc.host.wait_for_poll());
 
   // Item 1 on a plain row, item 3 under the bar, item 4 tagged and untagged.
@@ -293,7 +296,7 @@ TEST(TagList, SpaceAndAltDTagTheItemUnderTheBar) {
   EXPECT_EQ(pc.row_text(12, 16, 62), " Item 004" + Repeat(38, ' '));
   EXPECT_EQ(pc.row_attrs(12, 16, 62), Repeat(47, 0x70));
 
-  pc.host.press(kEnter);
+  pc.host.press(std::string(kKeyEnter));
   ASSERT_TRUE(pc.host.wait_for_end());
   EXPECT_EQ(list.tags, "10100");
   EXPECT_EQ(list.cursor, 4);
@@ -303,12 +306,12 @@ TEST(TagList, SpaceAndAltDTagTheItemUnderTheBar) {
 TEST(TagList, TaggingAfterAScrollTagsTheItemUnderTheBar) {
   ListRun list(25, 10);
   TestPc& pc = list.pc;
-  list.start(Keys(12, kDown) + std::vector{kSpace});
+  list.start(Keys(12, kKeyDown) + std::vector{kKeySpace});
   ASSERT_TRUE(pc.host.wait_for_poll());
   EXPECT_EQ(list.state(), "items 4-13, bar on row 10 at 013, marker 18 on row 5");
   EXPECT_EQ(pc.row_text(18, 16, 62), ">Item 013" + Repeat(37, ' ') + "<");
 
-  pc.host.press(kEnter);
+  pc.host.press(std::string(kKeyEnter));
   ASSERT_TRUE(pc.host.wait_for_end());
   EXPECT_EQ(list.tags, Repeat(12, '0') + "1" + Repeat(12, '0'));
   EXPECT_EQ(list.cursor, 13);
@@ -326,7 +329,7 @@ TEST(TagList, TaggingIsOnOnlyForAModeOfY) {
   for (const Case& c : cases) {
     SCOPED_TRACE("mode \"" + c.mode + "\"");
     ListRun list(3, 10, c.mode);
-    ASSERT_TRUE(list.run({kSpace, kEnter}));
+    ASSERT_TRUE(list.run({kKeySpace, kKeyEnter}));
     EXPECT_EQ(list.tags, c.tags);
     EXPECT_EQ(list.alerts(), c.alerts);
   }
@@ -344,7 +347,7 @@ TEST(TagList, TheDividerMatchesTheBoxStyle) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.style);
     ListRun list(2, 2, "Y", c.style);
-    ASSERT_TRUE(list.run({kEnter}));
+    ASSERT_TRUE(list.run({kKeyEnter}));
     EXPECT_EQ(list.pc.char_at(8, 63), c.top);
     EXPECT_EQ(list.pc.char_at(9, 63), c.line);
     EXPECT_EQ(list.pc.char_at(11, 63), c.bottom);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,7 +12,8 @@
 #include "platform/dos/dos_kernel.h"
 #include "platform/dos/dos_names.h"
 #include "tests/platform/dos/kernel_fixture.h"
-#include "tests/platform/dos/scratch_dir.h"
+#include "tests/support/host_files.h"
+#include "tests/support/temp_dir.h"
 
 namespace mopkit::dos {
 namespace {
@@ -77,7 +79,7 @@ TEST_F(KernelTest, SetAttributesKeepsThemInTheModeAndTheStoredAttribute) {
   EXPECT_EQ(attributes, 0x20);
   EXPECT_NE(fs::status(path).permissions() & fs::perms::owner_write, fs::perms::none);
 
-  for (const uint8_t refused : {0x10, 0x08, 0x40}) {
+  for (const uint8_t refused : std::initializer_list<uint8_t>{0x10, 0x08, 0x40}) {
     EXPECT_EQ(kernel.set_attributes("FILE.TXT", refused), DosError::AccessDenied) << +refused;
   }
   EXPECT_EQ(kernel.set_attributes("SUB", 0x02), DosError::AccessDenied) << "a directory is one";

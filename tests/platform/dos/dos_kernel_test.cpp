@@ -13,7 +13,8 @@
 
 #include "platform/dos/dos_names.h"
 #include "tests/platform/dos/kernel_fixture.h"
-#include "tests/platform/dos/scratch_dir.h"
+#include "tests/support/host_files.h"
+#include "tests/support/temp_dir.h"
 
 namespace mopkit::dos {
 namespace {
@@ -24,11 +25,11 @@ using test_support::CurrentDirectory;
 using test_support::KernelTest;
 using test_support::MakeReadOnly;
 using test_support::NamesFound;
-using test_support::ScratchDir;
 using test_support::SetLocalTime;
+using test_support::TempDir;
 
 TEST(KernelStart, CurrentDirectoryIsTheWorkingDirectoryInDosNames) {
-  ScratchDir scratch;
+  TempDir scratch;
   scratch.dir("Long Directory Name/mail");
   DosKernel kernel(scratch / "Long Directory Name/mail");
   EXPECT_EQ(kernel.drive_root(), fs::path("/"));
@@ -41,7 +42,7 @@ TEST(KernelStart, CurrentDirectoryIsTheWorkingDirectoryInDosNames) {
 }
 
 TEST(KernelStart, AWorkingDirectoryTooDeepForDosBecomesTheDriveRoot) {
-  ScratchDir scratch;
+  TempDir scratch;
   std::string deep = "directry";
   for (int level = 0; level < 6; ++level) deep += "/directry";
   const fs::path working = scratch.dir(deep);
@@ -59,7 +60,7 @@ TEST(KernelStart, AWorkingDirectoryTooDeepForDosBecomesTheDriveRoot) {
 }
 
 TEST(KernelStart, OnlyDriveCExists) {
-  ScratchDir scratch;
+  TempDir scratch;
   scratch.file("mail.qwk");
   DosKernel kernel(scratch.path());
   std::string directory;
@@ -192,7 +193,7 @@ struct ListedPacket {
     });
   }
 
-  ScratchDir scratch;
+  TempDir scratch;
   DosKernel kernel{scratch.path()};
   struct stat listed {};
 };
@@ -252,23 +253,23 @@ TEST(ListedFiles, DeletesStayInTheDirectoryThatWasListed) {
   struct Case {
     const char* what;
     const char* other_now;  // where the never-listed directory is after the swap
-    std::function<int(const ScratchDir&)> swap;
+    std::function<int(const TempDir&)> swap;
   };
   for (const Case& c : {
            Case{"moved away for another", "mail",
-                [](const ScratchDir& s) {
+                [](const TempDir& s) {
                   fs::rename(s / "mail", s / "link");
                   fs::rename(s / "other", s / "mail");
                   return 0;
                 }},
            Case{"exchanged for a link", "other",
-                [](const ScratchDir& s) {
+                [](const TempDir& s) {
                   fs::create_directory_symlink(s / "other", s / "link");
                   return ::renameat2(AT_FDCWD, (s / "mail").c_str(), AT_FDCWD, (s / "link").c_str(),
                                      RENAME_EXCHANGE);
                 }},
        }) {
-    ScratchDir scratch;
+    TempDir scratch;
     for (const char* dir : {"mail", "other"}) {
       scratch.dir(dir);
       for (const char* name : {"a.qwk", "b.qwk"}) {
@@ -404,7 +405,7 @@ TEST_F(KernelTest, TheCurrentDirectoryNeverComesBackLongerThanDosCanReport) {
 }
 
 TEST(KernelRoot, NoLinkLeadsOutOfTheDrive) {
-  ScratchDir scratch;
+  TempDir scratch;
   const auto secret = scratch.file("secret.txt", "secret");
   std::string deep = "directry";
   for (int level = 0; level < 6; ++level) deep += "/directry";

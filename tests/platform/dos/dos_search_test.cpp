@@ -9,7 +9,8 @@
 #include "platform/dos/dos_kernel.h"
 #include "platform/dos/dos_names.h"
 #include "tests/platform/dos/kernel_fixture.h"
-#include "tests/platform/dos/scratch_dir.h"
+#include "tests/support/host_files.h"
+#include "tests/support/temp_dir.h"
 
 namespace mopkit::dos {
 namespace {

@@ -1,18 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <initializer_list>
 #include <string>
 
 #include "platform/core/machine.h"
 #include "platform/interrupts.h"
 #include "platform/test_host/test_host.h"
 #include "platform/text_files.h"
-#include "tests/platform/dos/scratch_dir.h"
+#include "tests/support/host_files.h"
+#include "tests/support/temp_dir.h"
 
 namespace mopkit {
 namespace {
 
-using test_support::ScratchDir;
+using test_support::TempDir;
 
 constexpr uint16_t kName = 0x0400;
 constexpr uint16_t kTransfer = 0x0500;
@@ -37,7 +39,7 @@ class DosServicesTest : public ::testing::Test {
     return pc.machine.memory().read_asciiz(kProgramDataSegment, kTransfer + 30, 13);
   }
 
-  ScratchDir scratch;
+  TempDir scratch;
   TestPc pc{{.working_dir = scratch.path()}};
 };
 
@@ -45,7 +47,7 @@ TEST_F(DosServicesTest, CurrentDriveAndDirectory) {
   scratch.dir("mail");
   EXPECT_EQ(LowByte(Call(0x1900).ax), 2) << "drive C:";
   ASSERT_FALSE(Carry(CallWithName(0x3B00, "MAIL")));
-  for (const uint16_t drive : {0, 3}) {
+  for (const uint16_t drive : std::initializer_list<uint16_t>{0, 3}) {
     const Registers out = Call(0x4700, 0, drive, 0x0600);
     ASSERT_FALSE(Carry(out)) << drive;
     const std::string directory = pc.machine.memory().read_asciiz(kProgramDataSegment, 0x0600, 64);

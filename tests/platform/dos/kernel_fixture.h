@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/dos/dos_kernel.h"
-#include "tests/platform/dos/scratch_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace mopkit::test_support {
 
@@ -50,7 +50,7 @@ inline std::string CurrentDirectory(dos::DosKernel& kernel) {
 // A kernel whose current directory is a fresh temporary directory.
 class KernelTest : public ::testing::Test {
  protected:
-  ScratchDir scratch;
+  TempDir scratch;
   dos::DosKernel kernel{scratch.path()};
 };
 

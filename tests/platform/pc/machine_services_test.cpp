@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <string>
 
@@ -12,13 +13,14 @@
 #include "platform/hardware.h"
 #include "platform/interrupts.h"
 #include "platform/test_host/test_host.h"
-#include "tests/platform/dos/scratch_dir.h"
+#include "tests/support/host_files.h"
+#include "tests/support/temp_dir.h"
 
 namespace mopkit {
 namespace {
 
 namespace fs = std::filesystem;
-using test_support::ScratchDir;
+using test_support::TempDir;
 
 Registers Call(uint8_t vector, uint16_t ax, uint16_t dx = 0) {
   Registers regs;
@@ -69,10 +71,10 @@ TEST(FitDiskGeometry, SmallestClusterWithinDosLimitsAndLargeDisksClamped) {
 TEST(DosFreeSpace, DriveCAnswersFromTheHostFileSystem) {
   TestPc pc;
   struct statvfs host {};
-  ASSERT_EQ(statvfs(pc.assembled.dos().kernel.drive_root().c_str(), &host), 0);
+  ASSERT_EQ(statvfs(pc.assembled.dos().kernel().drive_root().c_str(), &host), 0);
   const uint64_t host_total = uint64_t{host.f_blocks} * host.f_frsize;
 
-  for (const uint16_t drive : {0, 3}) {  // the current drive and C:
+  for (const uint16_t drive : std::initializer_list<uint16_t>{0, 3}) {  // the current drive and C:
     SCOPED_TRACE(drive);
     const Registers out = Call(0x21, 0x3600, drive);
     ASSERT_NE(out.ax, 0xFFFF);
@@ -97,7 +99,7 @@ TEST(DosFreeSpace, DriveCAnswersFromTheHostFileSystem) {
 
 TEST(DosFreeSpace, DrivesOtherThanCDoNotExist) {
   TestPc pc;
-  for (const uint16_t drive : {1, 2, 4, 26, 27, 0xFF}) {
+  for (const uint16_t drive : std::initializer_list<uint16_t>{1, 2, 4, 26, 27, 0xFF}) {
     SCOPED_TRACE(drive);
     EXPECT_EQ(Call(0x21, 0x3600, drive).ax, 0xFFFF);
     EXPECT_EQ(LowByte(Call(0x21, 0x1C00, drive).ax), 0xFF);
@@ -106,7 +108,7 @@ TEST(DosFreeSpace, DrivesOtherThanCDoNotExist) {
 
 TEST(DosSelectDisk, ReportsFiveDriveLettersAndKeepsCCurrent) {
   TestPc pc;
-  for (const uint16_t drive : {2, 0, 1, 3, 25}) {
+  for (const uint16_t drive : std::initializer_list<uint16_t>{2, 0, 1, 3, 25}) {
     SCOPED_TRACE(drive);
     EXPECT_EQ(LowByte(Call(0x21, 0x0E00, drive).ax), 5);
     EXPECT_EQ(LowByte(Call(0x21, 0x1900).ax), 2);
@@ -195,7 +197,7 @@ TEST(BiosPrinterStatus, ReadyOnlyForAConfiguredFirstPrinter) {
 uint8_t PrintScreenStatus() { return PeekByte(0x0050, 0x0000); }
 
 TEST(BiosPrintScreen, AppendsTheRowsAsGlyphsWithoutTrailingBlanks) {
-  ScratchDir dir;
+  TempDir dir;
   const fs::path printer = dir.path() / "lpt1.txt";
   { std::ofstream(printer) << "earlier\n"; }
   TestPc pc({.lpt1 = printer});
@@ -216,7 +218,7 @@ TEST(BiosPrintScreen, AppendsTheRowsAsGlyphsWithoutTrailingBlanks) {
 }
 
 TEST(BiosPrintScreen, FailsWithoutAWritablePrinter) {
-  ScratchDir dir;
+  TempDir dir;
   struct Case {
     const char* name;
     MachineConfig config;

@@ -11,10 +11,13 @@
 #include <vector>
 
 #include "platform/core/cp437.h"
-#include "tests/platform/terminal/vterm_screen.h"
+#include "tests/support/terminal_screen.h"
 
 namespace mopkit {
 namespace {
+
+using test_support::RawCell;
+using test_support::TerminalScreen;
 
 size_t Index(int row, int column) {
   return static_cast<size_t>((row - 1) * kScreenColumns + column - 1);
@@ -37,13 +40,13 @@ ScreenImage SampleScreen() {
 
 // The grid of glyphs, then the grid of colours, that the terminal shows over
 // its first rows and columns, against the screen; the first difference named.
-::testing::AssertionResult TerminalShows(const VtScreen& terminal, const ScreenImage& screen,
+::testing::AssertionResult TerminalShows(const TerminalScreen& terminal, const ScreenImage& screen,
                                          int rows = 25, int columns = 80) {
   for (int row = 1; row <= rows; ++row) {
     std::u32string shown;
     std::u32string wanted;
     for (int column = 1; column <= columns; ++column) {
-      shown += terminal.cell(row, column).ch;
+      shown += terminal.raw_cell(row, column).ch;
       wanted += Cp437ToUnicode(screen[Index(row, column)].character);
     }
     if (shown != wanted) return ::testing::AssertionFailure() << "text differs on row " << row;
@@ -51,7 +54,7 @@ ScreenImage SampleScreen() {
   for (int row = 1; row <= rows; ++row) {
     for (int column = 1; column <= columns; ++column) {
       const CellStyle style = StyleFor(screen[Index(row, column)].attribute, ColourMode::kSixteen);
-      const VtCell cell = terminal.cell(row, column);
+      const RawCell cell = terminal.raw_cell(row, column);
       const int foreground =
           style.foreground >= 90 ? style.foreground - 90 + 8 : style.foreground - 30;
       if (cell.foreground != foreground || cell.background != style.background - 40) {
@@ -65,7 +68,7 @@ ScreenImage SampleScreen() {
   return ::testing::AssertionSuccess();
 }
 
-void ExpectTerminalShows(const VtScreen& terminal, const ScreenImage& screen, int rows = 25,
+void ExpectTerminalShows(const TerminalScreen& terminal, const ScreenImage& screen, int rows = 25,
                          int columns = 80) {
   EXPECT_TRUE(TerminalShows(terminal, screen, rows, columns));
 }
@@ -73,7 +76,7 @@ void ExpectTerminalShows(const VtScreen& terminal, const ScreenImage& screen, in
 TEST(Display, FirstUpdateDrawsEverythingAndAnUnchangedScreenWritesNothing) {
   const ScreenImage screen = SampleScreen();
   Display display(ColourMode::kSixteen, {}, 25, 80);
-  VtScreen terminal(25, 80);
+  TerminalScreen terminal(25, 80);
   terminal.feed("left over from the shell\r\n$ ");
   terminal.feed(display.update(screen, {}));
   ExpectTerminalShows(terminal, screen);
@@ -84,7 +87,7 @@ TEST(Display, FirstUpdateDrawsEverythingAndAnUnchangedScreenWritesNothing) {
 TEST(Display, OneChangedCellWritesAShortSequence) {
   ScreenImage screen = SampleScreen();
   Display display(ColourMode::kSixteen, {}, 25, 80);
-  VtScreen terminal(25, 80);
+  TerminalScreen terminal(25, 80);
   terminal.feed(display.update(screen, {}));
   At(screen, 13, 40) = {'\x18', 0x4E};
   const std::string change = display.update(screen, {});
@@ -128,10 +131,10 @@ TEST(Display, EveryByteShowsAsItsGlyphAndNoControlByteReachesTheTerminal) {
       }
     }
     if (mode == ColourMode::kSixteen) {
-      VtScreen terminal(25, 80);
+      TerminalScreen terminal(25, 80);
       terminal.feed(out);
       for (int byte = 0; byte < 256; ++byte) {
-        EXPECT_EQ(terminal.cell(1 + byte / 64, 1 + byte % 64).ch,
+        EXPECT_EQ(terminal.raw_cell(1 + byte / 64, 1 + byte % 64).ch,
                   Cp437ToUnicode(static_cast<uint8_t>(byte)))
             << "byte " << byte;
       }
@@ -142,12 +145,12 @@ TEST(Display, EveryByteShowsAsItsGlyphAndNoControlByteReachesTheTerminal) {
 TEST(Display, SmallerTerminalShowsWhatFitsAndNeverScrolls) {
   const ScreenImage screen = SampleScreen();
   Display display(ColourMode::kSixteen, {}, 20, 60);
-  VtScreen terminal(20, 60);
+  TerminalScreen terminal(20, 60);
   terminal.feed(display.update(screen, {25, 80, true, CursorShape::kUnderline}));
   ExpectTerminalShows(terminal, screen, 20, 60);
   EXPECT_EQ(terminal.lines_scrolled_off(), 0);
-  EXPECT_EQ(terminal.cursor_row(), 20);  // the cursor as near its cell as the terminal allows
-  EXPECT_EQ(terminal.cursor_column(), 60);
+  EXPECT_EQ(terminal.cursor().row, 20);  // the cursor as near its cell as the terminal allows
+  EXPECT_EQ(terminal.cursor().column, 60);
 }
 
 TEST(Display, ResizedOrInvalidatedItRedrawsEverything) {
@@ -157,13 +160,13 @@ TEST(Display, ResizedOrInvalidatedItRedrawsEverything) {
 
   // Grown: the screen in the top-left corner, the rest in the terminal's own colours.
   display.resize(30, 100);
-  VtScreen larger(30, 100);
+  TerminalScreen larger(30, 100);
   larger.feed(std::string(100 * 29, '#'));
   larger.feed(display.update(screen, {}));
   ExpectTerminalShows(larger, screen);
   for (int row = 1; row <= 30; ++row) {
     for (int column = row <= 25 ? 81 : 1; column <= 100; ++column) {
-      const VtCell cell = larger.cell(row, column);
+      const RawCell cell = larger.raw_cell(row, column);
       ASSERT_EQ(cell.ch, U' ') << row << "," << column;
       ASSERT_EQ(cell.background, -1) << row << "," << column;
     }
@@ -172,7 +175,7 @@ TEST(Display, ResizedOrInvalidatedItRedrawsEverything) {
 
   // After a suspension the terminal holds whatever the shell left there.
   display.invalidate();
-  VtScreen terminal(30, 100);
+  TerminalScreen terminal(30, 100);
   terminal.feed("$ fg\r\n");
   At(screen, 2, 2) = {'!', 0x0C};
   terminal.feed(display.update(screen, {}));
@@ -182,7 +185,7 @@ TEST(Display, ResizedOrInvalidatedItRedrawsEverything) {
 TEST(Display, CursorShownHiddenAndShaped) {
   const ScreenImage screen = SampleScreen();
   Display display(ColourMode::kSixteen, {"\x1b[3 q", "\x1b[1 q"}, 25, 80);
-  VtScreen terminal(25, 80);
+  TerminalScreen terminal(25, 80);
   terminal.feed(display.update(screen, {}));
   EXPECT_FALSE(terminal.cursor_visible());
   EXPECT_FALSE(display.shaped_cursor());
@@ -190,18 +193,18 @@ TEST(Display, CursorShownHiddenAndShaped) {
   terminal.feed(display.update(screen, {12, 30, true, CursorShape::kUnderline}));
   EXPECT_TRUE(terminal.cursor_visible());
   EXPECT_EQ(terminal.cursor_shape(), VTERM_PROP_CURSORSHAPE_UNDERLINE);
-  EXPECT_EQ(terminal.cursor_row(), 12);
-  EXPECT_EQ(terminal.cursor_column(), 30);
+  EXPECT_EQ(terminal.cursor().row, 12);
+  EXPECT_EQ(terminal.cursor().column, 30);
   EXPECT_TRUE(display.shaped_cursor());
 
   // Drawing elsewhere brings the cursor back to its cell.
   ScreenImage changed = screen;
   At(changed, 3, 70) = {'Z', 0x07};
   terminal.feed(display.update(changed, {12, 30, true, CursorShape::kBlock}));
-  EXPECT_EQ(terminal.cell(3, 70).ch, U'Z');
+  EXPECT_EQ(terminal.raw_cell(3, 70).ch, U'Z');
   EXPECT_EQ(terminal.cursor_shape(), VTERM_PROP_CURSORSHAPE_BLOCK);
-  EXPECT_EQ(terminal.cursor_row(), 12);
-  EXPECT_EQ(terminal.cursor_column(), 30);
+  EXPECT_EQ(terminal.cursor().row, 12);
+  EXPECT_EQ(terminal.cursor().column, 30);
   EXPECT_TRUE(terminal.cursor_visible());
 
   terminal.feed(display.update(changed, {12, 30, false, CursorShape::kBlock}));
@@ -249,7 +252,7 @@ TEST(Display, BottomRowIsTheLastShownRowWithAGlyphOrABackground) {
 
 TEST(Display, FinalUpdateErasesOnlyABlankScreenAndInTheTerminalsColours) {
   Display display(ColourMode::kSixteen, {}, 25, 80);
-  VtScreen terminal(25, 80);
+  TerminalScreen terminal(25, 80);
   terminal.feed(display.update(SampleScreen(), {}));
 
   // Something on the screen: drawn as ever.
@@ -264,14 +267,14 @@ TEST(Display, FinalUpdateErasesOnlyABlankScreenAndInTheTerminalsColours) {
   EXPECT_EQ(display.bottom_row(), 0);
   for (int row = 1; row <= 25; ++row) {
     for (int column = 1; column <= 80; ++column) {
-      const VtCell cell = terminal.cell(row, column);
+      const RawCell cell = terminal.raw_cell(row, column);
       ASSERT_EQ(cell.ch, U' ') << row << "," << column;
       ASSERT_EQ(cell.background, -1) << row << "," << column;
       ASSERT_EQ(cell.foreground, -1) << row << "," << column;
     }
   }
-  EXPECT_EQ(terminal.cursor_row(), 1);
-  EXPECT_EQ(terminal.cursor_column(), 1);
+  EXPECT_EQ(terminal.cursor().row, 1);
+  EXPECT_EQ(terminal.cursor().column, 1);
 }
 
 TEST(Display, NoShapeSentToATerminalWithoutShapes) {
@@ -322,10 +325,10 @@ ScreenImage ListScreen(int first, int bar) {
 constexpr size_t kRowRewrite = 100;
 
 // Cells of a larger terminal beyond the screen keep the terminal's own colours.
-::testing::AssertionResult OutsideIsBlank(const VtScreen& terminal, int rows, int columns) {
+::testing::AssertionResult OutsideIsBlank(const TerminalScreen& terminal, int rows, int columns) {
   for (int row = 1; row <= rows; ++row) {
     for (int column = row <= 25 ? 81 : 1; column <= columns; ++column) {
-      const VtCell cell = terminal.cell(row, column);
+      const RawCell cell = terminal.raw_cell(row, column);
       if (cell.ch != U' ' || cell.background != -1) {
         return ::testing::AssertionFailure() << "row " << row << " column " << column;
       }
@@ -361,7 +364,7 @@ TEST(DisplayScroll, ListMovedByOneRowIsShownExactlyForFewerBytesThanARewrite) {
   for (const ListMove& move : moves) {
     SCOPED_TRACE(move.name);
     Display display(ColourMode::kSixteen, {}, move.rows, move.columns);
-    VtScreen terminal(move.rows, move.columns);
+    TerminalScreen terminal(move.rows, move.columns);
     const CursorView cursor{move.cursor_row, move.cursor_column, true, CursorShape::kUnderline};
     terminal.feed(display.update(ListScreen(move.first_before, move.bar_before), cursor));
     // Something below the screen that a scroll of the list must not move,
@@ -381,11 +384,11 @@ TEST(DisplayScroll, ListMovedByOneRowIsShownExactlyForFewerBytesThanARewrite) {
     EXPECT_LT(change.size(), 3 * kRowRewrite);
     EXPECT_EQ(terminal.lines_scrolled_off(), 0);
     EXPECT_TRUE(terminal.cursor_visible());
-    EXPECT_EQ(terminal.cursor_row(), std::min(cursor.row, move.rows));
-    EXPECT_EQ(terminal.cursor_column(), cursor.column);
+    EXPECT_EQ(terminal.cursor().row, std::min(cursor.row, move.rows));
+    EXPECT_EQ(terminal.cursor().column, cursor.column);
     if (move.rows > 25) {
-      EXPECT_EQ(terminal.cell(28, 3).ch, U'b');
-      EXPECT_EQ(terminal.cell(28, 7).ch, U'w');
+      EXPECT_EQ(terminal.raw_cell(28, 3).ch, U'b');
+      EXPECT_EQ(terminal.raw_cell(28, 7).ch, U'w');
       write_below("     ");
       EXPECT_TRUE(OutsideIsBlank(terminal, move.rows, move.columns));
     }
@@ -437,7 +440,7 @@ TEST(DisplayScroll, ChangesThatAreNoOneRowShiftRenderExactly) {
     SCOPED_TRACE(change.name);
     ScreenImage screen = ListScreen(1, 1);
     Display display(ColourMode::kSixteen, {}, change.rows, 80);
-    VtScreen terminal(change.rows, 80);
+    TerminalScreen terminal(change.rows, 80);
     terminal.feed(display.update(screen, {}));
     change.apply(screen);
     terminal.feed(display.update(screen, {}));
@@ -472,7 +475,7 @@ TEST(DisplayScroll, OnlyAScrollThatSavesMoreThanItCostsIsUsed) {
           0x07);
     }
     Display display(ColourMode::kSixteen, {}, 25, 80);
-    VtScreen terminal(25, 80);
+    TerminalScreen terminal(25, 80);
     terminal.feed(display.update(screen, {}));
 
     ShiftRows(screen, 2, 5, 1, {' ', 0x07});
@@ -508,7 +511,7 @@ TEST(DisplayScroll, RandomChangesAlwaysRenderExactly) {
       ScreenImage screen{};
       for (ScreenCell& cell : screen) cell = any_cell();
       Display display(ColourMode::kSixteen, {}, size.rows, size.columns);
-      VtScreen terminal(size.rows, size.columns);
+      TerminalScreen terminal(size.rows, size.columns);
       for (int step = 0; step < 150; ++step) {
         switch (pick(0, 4)) {
           case 0:
@@ -543,8 +546,8 @@ TEST(DisplayScroll, RandomChangesAlwaysRenderExactly) {
         ASSERT_TRUE(OutsideIsBlank(terminal, size.rows, size.columns)) << "after step " << step;
         ASSERT_EQ(terminal.lines_scrolled_off(), 0) << "after step " << step;
         if (cursor.visible) {
-          ASSERT_EQ(terminal.cursor_row(), std::min(cursor.row, size.rows)) << "step " << step;
-          ASSERT_EQ(terminal.cursor_column(), std::min(cursor.column, size.columns))
+          ASSERT_EQ(terminal.cursor().row, std::min(cursor.row, size.rows)) << "step " << step;
+          ASSERT_EQ(terminal.cursor().column, std::min(cursor.column, size.columns))
               << "step " << step;
         }
       }

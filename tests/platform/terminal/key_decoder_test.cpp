@@ -4,7 +4,10 @@
 
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "platform/core/pc_keys.h"
 
 namespace mopkit {
 namespace {
@@ -12,13 +15,10 @@ namespace {
 using std::chrono::milliseconds;
 using Keys = std::vector<std::string>;
 
-std::string Scan(int code) { return std::string{'\0', static_cast<char>(code)}; }
+// The decoder hands out keys as owned strings; the tables hold views.
+Keys Owned(const std::vector<std::string_view>& keys) { return {keys.begin(), keys.end()}; }
 
-// PC scan codes.
-const std::string kUp = Scan(72), kDown = Scan(80), kLeft = Scan(75), kRight = Scan(77);
-const std::string kHome = Scan(71), kEnd = Scan(79), kPgUp = Scan(73), kPgDn = Scan(81);
-const std::string kIns = Scan(82), kDel = Scan(83);
-const std::string kCtrlLeft = Scan(115), kCtrlRight = Scan(116);
+constexpr std::string_view Alt(char letter) { return ExtendedKey(ScanAltLetter(letter)); }
 
 Keys Drain(KeyDecoder& decoder) {
   Keys keys;
@@ -29,7 +29,7 @@ Keys Drain(KeyDecoder& decoder) {
 struct Sequence {
   const char* name;
   std::string bytes;
-  Keys keys;
+  std::vector<std::string_view> keys;
 };
 
 // What xterm, the Linux console, tmux, screen and rxvt send, and what the PC
@@ -37,76 +37,97 @@ struct Sequence {
 const std::vector<Sequence>& Sequences() {
   static const std::vector<Sequence> sequences = {
       {"printable", "aZ~ 1", {"a", "Z", "~", " ", "1"}},
-      {"Enter as CR", "\r", {"\r"}},
-      {"Ctrl+J is itself, not a second Enter", "\r\n", {"\r", "\n"}},
-      {"Backspace as DEL", "\x7f", {"\b"}},
-      {"Backspace as BS", "\x08", {"\b"}},
+      {"Enter as CR", "\r", {kKeyEnter}},
+      {"Ctrl+J is itself, not a second Enter", "\r\n", {kKeyEnter, "\n"}},
+      {"Backspace as DEL", "\x7f", {kKeyBackspace}},
+      {"Backspace as BS", "\x08", {kKeyBackspace}},
       {"Tab", "\t", {"\t"}},
-      {"Ctrl+letters", "\x01\x04\x11\x13\x14", {"\x01", "\x04", "\x11", "\x13", "\x14"}},
+      {"Ctrl+letters", "\x01\x04\x11\x13\x14", {"\x01", kKeyCtrlD, "\x11", "\x13", kKeyCtrlT}},
       {"Ctrl+C and Ctrl+Z are keys to the decoder", "\x03\x1a", {"\x03", "\x1a"}},
-      {"Ctrl+space", std::string(1, '\0'), {Scan(3)}},
+      {"Ctrl+space", std::string(1, '\0'), {ExtendedKey(kScanCtrl2)}},
       {"Up, Down, Right, Left (normal cursor keys)",
        "\x1b[A\x1b[B\x1b[C\x1b[D",
-       {kUp, kDown, kRight, kLeft}},
+       {kKeyUp, kKeyDown, kKeyRight, kKeyLeft}},
       {"Up, Down, Right, Left (application cursor keys)",
        "\x1bOA\x1bOB\x1bOC\x1bOD",
-       {kUp, kDown, kRight, kLeft}},
-      {"Home and End, xterm", "\x1b[H\x1b[F", {kHome, kEnd}},
-      {"Home and End, xterm application mode", "\x1bOH\x1bOF", {kHome, kEnd}},
-      {"Home and End, Linux console, tmux and screen", "\x1b[1~\x1b[4~", {kHome, kEnd}},
-      {"Home and End, rxvt", "\x1b[7~\x1b[8~", {kHome, kEnd}},
-      {"Ins, Del, PgUp, PgDn", "\x1b[2~\x1b[3~\x1b[5~\x1b[6~", {kIns, kDel, kPgUp, kPgDn}},
-      {"Ctrl+Left and Ctrl+Right, xterm and tmux", "\x1b[1;5D\x1b[1;5C", {kCtrlLeft, kCtrlRight}},
-      {"Ctrl+Left and Ctrl+Right, rxvt", "\x1bOd\x1bOc", {kCtrlLeft, kCtrlRight}},
-      {"Ctrl+Left and Ctrl+Right, old xterm", "\x1bO5D\x1bO5C", {kCtrlLeft, kCtrlRight}},
-      {"Ctrl with Shift on an arrow is Ctrl", "\x1b[1;6D", {kCtrlLeft}},
-      {"Shift on arrows changes nothing", "\x1b[1;2A\x1b[1;2B", {kUp, kDown}},
-      {"rxvt's Shift+arrows", "\x1b[a\x1b[d", {kUp, kLeft}},
+       {kKeyUp, kKeyDown, kKeyRight, kKeyLeft}},
+      {"Home and End, xterm", "\x1b[H\x1b[F", {kKeyHome, kKeyEnd}},
+      {"Home and End, xterm application mode", "\x1bOH\x1bOF", {kKeyHome, kKeyEnd}},
+      {"Home and End, Linux console, tmux and screen", "\x1b[1~\x1b[4~", {kKeyHome, kKeyEnd}},
+      {"Home and End, rxvt", "\x1b[7~\x1b[8~", {kKeyHome, kKeyEnd}},
+      {"Ins, Del, PgUp, PgDn",
+       "\x1b[2~\x1b[3~\x1b[5~\x1b[6~",
+       {kKeyIns, kKeyDel, kKeyPgUp, kKeyPgDn}},
+      {"Ctrl+Left and Ctrl+Right, xterm and tmux",
+       "\x1b[1;5D\x1b[1;5C",
+       {kKeyCtrlLeft, kKeyCtrlRight}},
+      {"Ctrl+Left and Ctrl+Right, rxvt", "\x1bOd\x1bOc", {kKeyCtrlLeft, kKeyCtrlRight}},
+      {"Ctrl+Left and Ctrl+Right, old xterm", "\x1bO5D\x1bO5C", {kKeyCtrlLeft, kKeyCtrlRight}},
+      {"Ctrl with Shift on an arrow is Ctrl", "\x1b[1;6D", {kKeyCtrlLeft}},
+      {"Shift on arrows changes nothing", "\x1b[1;2A\x1b[1;2B", {kKeyUp, kKeyDown}},
+      {"rxvt's Shift+arrows", "\x1b[a\x1b[d", {kKeyUp, kKeyLeft}},
       {"Alt on arrows",
        "\x1b[1;3A\x1b[1;3B\x1b[1;3C\x1b[1;3D",
-       {Scan(152), Scan(160), Scan(157), Scan(155)}},
-      {"Meta counts as Alt", "\x1b[1;9C", {Scan(157)}},
+       {ExtendedKey(kScanAltUp), ExtendedKey(kScanAltDown), ExtendedKey(kScanAltRight),
+        ExtendedKey(kScanAltLeft)}},
+      {"Meta counts as Alt", "\x1b[1;9C", {ExtendedKey(kScanAltRight)}},
       {"Ctrl on Home, End, Up and Down",
        "\x1b[1;5H\x1b[1;5F\x1b[1;5A\x1b[1;5B",
-       {Scan(119), Scan(117), Scan(141), Scan(145)}},
+       {ExtendedKey(kScanCtrlHome), ExtendedKey(kScanCtrlEnd), ExtendedKey(kScanCtrlUp),
+        ExtendedKey(kScanCtrlDown)}},
       {"Ctrl on PgUp, PgDn, Ins and Del",
        "\x1b[5;5~\x1b[6;5~\x1b[2;5~\x1b[3;5~",
-       {Scan(132), Scan(118), Scan(146), Scan(147)}},
-      {"Alt on Home and End", "\x1b[1;3H\x1b[1;3F", {Scan(151), Scan(159)}},
+       {ExtendedKey(kScanCtrlPgUp), ExtendedKey(kScanCtrlPgDn), ExtendedKey(kScanCtrlIns),
+        ExtendedKey(kScanCtrlDel)}},
+      {"Alt on Home and End",
+       "\x1b[1;3H\x1b[1;3F",
+       {ExtendedKey(kScanAltHome), ExtendedKey(kScanAltEnd)}},
       {"Alt on PgUp, PgDn, Ins and Del",
        "\x1b[5;3~\x1b[6;3~\x1b[2;3~\x1b[3;3~",
-       {Scan(153), Scan(161), Scan(162), Scan(163)}},
-      {"rxvt's Ctrl and Shift on Del", "\x1b[3^\x1b[3$\x1b[3@", {Scan(147), kDel, Scan(147)}},
-      {"Shift+Tab", "\x1b[Z", {Scan(15)}},
-      {"F1-F4, xterm", "\x1bOP\x1bOQ\x1bOR\x1bOS", {Scan(59), Scan(60), Scan(61), Scan(62)}},
-      {"F1 and F5, Linux console", "\x1b[[A\x1b[[E", {Scan(59), Scan(63)}},
-      {"F1, rxvt", "\x1b[11~", {Scan(59)}},
+       {ExtendedKey(kScanAltPgUp), ExtendedKey(kScanAltPgDn), ExtendedKey(kScanAltIns),
+        ExtendedKey(kScanAltDel)}},
+      {"rxvt's Ctrl and Shift on Del",
+       "\x1b[3^\x1b[3$\x1b[3@",
+       {ExtendedKey(kScanCtrlDel), kKeyDel, ExtendedKey(kScanCtrlDel)}},
+      {"Shift+Tab", "\x1b[Z", {ExtendedKey(kScanShiftTab)}},
+      {"F1-F4, xterm",
+       "\x1bOP\x1bOQ\x1bOR\x1bOS",
+       {ExtendedKey(kScanF1), ExtendedKey(kScanF1 + 1), ExtendedKey(kScanF1 + 2),
+        ExtendedKey(kScanF1 + 3)}},
+      {"F1 and F5, Linux console",
+       "\x1b[[A\x1b[[E",
+       {ExtendedKey(kScanF1), ExtendedKey(kScanF1 + 4)}},
+      {"F1, rxvt", "\x1b[11~", {ExtendedKey(kScanF1)}},
       {"F5, F10, F11, F12",
        "\x1b[15~\x1b[21~\x1b[23~\x1b[24~",
-       {Scan(63), Scan(68), Scan(133), Scan(134)}},
-      {"Shift+F1 and Ctrl+F10", "\x1b[1;2P\x1b[21;5~", {Scan(84), Scan(103)}},
-      {"keypad Enter", "\x1bOM", {"\r"}},
+       {ExtendedKey(kScanF1 + 4), ExtendedKey(kScanF1 + 9), ExtendedKey(kScanF11),
+        ExtendedKey(kScanF11 + 1)}},
+      {"Shift+F1 and Ctrl+F10",
+       "\x1b[1;2P\x1b[21;5~",
+       {ExtendedKey(kScanShiftF1), ExtendedKey(kScanCtrlF1 + 9)}},
+      {"keypad Enter", "\x1bOM", {kKeyEnter}},
       {"Alt+letters",
        "\x1b"
        "d\x1bq\x1bm\x1b"
        "a",
-       {Scan(32), Scan(16), Scan(50), Scan(30)}},
+       {Alt('d'), Alt('q'), Alt('m'), Alt('a')}},
       {"Alt with a capital is the same key",
        "\x1b"
        "D",
-       {Scan(32)}},
+       {Alt('d')}},
       {"Alt+digits, minus and equals",
        "\x1b"
        "1\x1b"
        "0\x1b-\x1b=",
-       {Scan(120), Scan(129), Scan(130), Scan(131)}},
-      {"Alt+O as xterm sends it", "\x1bO", {Scan(24)}},
+       {ExtendedKey(kScanAlt1), ExtendedKey(kScanAlt0), ExtendedKey(kScanAltMinus),
+        ExtendedKey(kScanAltEquals)}},
+      {"Alt+O as xterm sends it", "\x1bO", {Alt('o')}},
       {"Alt with punctuation is no PC key", "\x1b.\x1b/x", {"x"}},
-      {"lone Esc", "\x1b", {"\x1b"}},
-      {"Esc twice", "\x1b\x1b", {"\x1b", "\x1b"}},
-      {"Esc then Up", "\x1b\x1b[A", {"\x1b", kUp}},
-      {"Esc then Enter", "\x1b\r", {"\x1b", "\r"}},
-      {"Esc then Backspace", "\x1b\x7f", {"\x1b", "\b"}},
+      {"lone Esc", "\x1b", {kKeyEsc}},
+      {"Esc twice", "\x1b\x1b", {kKeyEsc, kKeyEsc}},
+      {"Esc then Up", "\x1b\x1b[A", {kKeyEsc, kKeyUp}},
+      {"Esc then Enter", "\x1b\r", {kKeyEsc, kKeyEnter}},
+      {"Esc then Backspace", "\x1b\x7f", {kKeyEsc, kKeyBackspace}},
       {"unknown final byte", "\x1b[5Xa", {"a"}},
       {"focus report", "\x1b[I\x1b[Ob", {"b"}},
       {"private report", "\x1b[?1;2cq", {"q"}},
@@ -117,9 +138,9 @@ const std::vector<Sequence>& Sequences() {
       {"overlong parameters", "\x1b[1;2;3;4;5;6;7;8;9;10;11;12;13;14;15A!", {"!"}},
       {"cut short by a control byte", "\x1b[1;\x04", {"\x04"}},
       {"cut short by Ctrl+C", "\x1b[\x03", {"\x03"}},
-      {"cut short by a new sequence", "\x1b[1\x1b[B", {kDown}},
+      {"cut short by a new sequence", "\x1b[1\x1b[B", {kKeyDown}},
       {"mouse report cut short by a control byte", "\x1b[M \x04", {"\x04"}},
-      {"mouse report cut short by a new sequence", "\x1b[M !\x1b[B", {kDown}},
+      {"mouse report cut short by a new sequence", "\x1b[M !\x1b[B", {kKeyDown}},
       {"CSI M with a parameter is no key", "\x1b[1Mv", {"v"}},
       {"UTF-8 with a code page 437 byte",
        "\xC3\xA9\xC3\x87\xE2\x95\x90\xCE\xB1",
@@ -143,7 +164,7 @@ TEST(KeyDecoder, EverySequenceOfEveryTerminal) {
     KeyDecoder decoder;
     decoder.feed(s.bytes);
     decoder.elapse(KeyDecoder::kEscapeTimeout);
-    EXPECT_EQ(Drain(decoder), s.keys);
+    EXPECT_EQ(Drain(decoder), Owned(s.keys));
     EXPECT_FALSE(decoder.time_left());
   }
 }
@@ -160,7 +181,7 @@ TEST(KeyDecoder, SequencesSplitAcrossReadsWithinTheTimeout) {
     }
     decoder.elapse(KeyDecoder::kEscapeTimeout);
     for (const auto& key : Drain(decoder)) keys.push_back(key);
-    EXPECT_EQ(keys, s.keys);
+    EXPECT_EQ(keys, Owned(s.keys));
   }
 }
 
@@ -208,9 +229,9 @@ const std::vector<Report>& MouseReports() {
 const std::vector<Sequence>& KeysAfterReports() {
   static const std::vector<Sequence> keys = {
       {"letter", "x", {"x"}},
-      {"space", " ", {" "}},
-      {"Up", "\x1b[A", {kUp}},
-      {"keypad Enter", "\x1bOM", {"\r"}},
+      {"space", " ", {kKeySpace}},
+      {"Up", "\x1b[A", {kKeyUp}},
+      {"keypad Enter", "\x1bOM", {kKeyEnter}},
       {"accented letter", "\xc3\xa9", {"\x82"}},
   };
   return keys;
@@ -224,7 +245,7 @@ TEST(KeyDecoder, MouseReportsAreDroppedWhole) {
       KeyDecoder whole;
       whole.feed(bytes);
       whole.elapse(KeyDecoder::kEscapeTimeout);
-      EXPECT_EQ(Drain(whole), key.keys);
+      EXPECT_EQ(Drain(whole), Owned(key.keys));
       EXPECT_FALSE(whole.time_left());
 
       // In two reads, cut at every byte.
@@ -234,7 +255,7 @@ TEST(KeyDecoder, MouseReportsAreDroppedWhole) {
         split.feed(bytes.substr(0, cut));
         split.feed(bytes.substr(cut));
         split.elapse(KeyDecoder::kEscapeTimeout);
-        EXPECT_EQ(Drain(split), key.keys);
+        EXPECT_EQ(Drain(split), Owned(key.keys));
       }
 
       // A byte a read, with idle time short of the timeout between them.
@@ -247,7 +268,7 @@ TEST(KeyDecoder, MouseReportsAreDroppedWhole) {
       }
       bytewise.elapse(KeyDecoder::kEscapeTimeout);
       for (const auto& k : Drain(bytewise)) keys.push_back(k);
-      EXPECT_EQ(keys, key.keys);
+      EXPECT_EQ(keys, Owned(key.keys));
     }
   }
 }
@@ -261,7 +282,7 @@ TEST(KeyDecoder, EverySequenceSplitInTwoReads) {
       decoder.feed(s.bytes.substr(0, cut));
       decoder.feed(s.bytes.substr(cut));
       decoder.elapse(KeyDecoder::kEscapeTimeout);
-      EXPECT_EQ(Drain(decoder), s.keys);
+      EXPECT_EQ(Drain(decoder), Owned(s.keys));
     }
   }
 }
@@ -302,13 +323,13 @@ TEST(KeyDecoder, EscapeIsSettledByTheTimeout) {
   EXPECT_EQ(decoder.time_left(), milliseconds{20});
   EXPECT_EQ(Drain(decoder), Keys{});
   decoder.elapse(milliseconds{20});
-  EXPECT_EQ(Drain(decoder), Keys{"\x1b"});
+  EXPECT_EQ(Drain(decoder), Owned({kKeyEsc}));
 
   // Esc, then a letter typed after the timeout: two keys, not Alt+letter.
   decoder.feed("\x1b");
   decoder.elapse(milliseconds{60});
   decoder.feed("d");
-  EXPECT_EQ(Drain(decoder), (Keys{"\x1b", "d"}));
+  EXPECT_EQ(Drain(decoder), Owned({kKeyEsc, "d"}));
 
   // A sequence cut short by the timeout is swallowed, and what follows is read afresh.
   decoder.feed("\x1b[1;");
@@ -322,7 +343,7 @@ TEST(KeyDecoder, EscapeIsSettledByTheTimeout) {
   decoder.feed("1");
   decoder.elapse(milliseconds{40});
   decoder.feed("~");
-  EXPECT_EQ(Drain(decoder), Keys{kHome});
+  EXPECT_EQ(Drain(decoder), Owned({kKeyHome}));
 }
 
 TEST(KeyDecoder, RandomBytesNeverCrashOrLeaveItStuck) {

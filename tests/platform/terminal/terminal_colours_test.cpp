@@ -3,25 +3,28 @@
 #include <gtest/gtest.h>
 
 #include "platform/terminal/cell_display.h"
-#include "tests/platform/terminal/vterm_screen.h"
+#include "tests/support/terminal_screen.h"
 
 namespace mopkit {
 namespace {
 
+using test_support::RawCell;
+using test_support::TerminalScreen;
+
 // One cell drawn by the display and read back from a terminal emulator; the
 // cell after it is grey on black, so a rendition left on shows there.
 struct Drawn {
-  VtCell cell;
-  VtCell next;
+  RawCell cell;
+  RawCell next;
 };
 
 Drawn DrawOneCell(ColourMode mode, uint8_t attribute) {
   ScreenImage screen{};
   screen[0] = {'X', attribute};
   Display display(mode, {}, kScreenRows, kScreenColumns);
-  VtScreen terminal(kScreenRows, kScreenColumns);
+  TerminalScreen terminal(kScreenRows, kScreenColumns);
   terminal.feed(display.update(screen, {}));
-  return {terminal.cell(1, 1), terminal.cell(1, 2)};
+  return {terminal.raw_cell(1, 1), terminal.raw_cell(1, 2)};
 }
 
 TEST(TerminalColours, AttributesAsTheTerminalShowsThem) {
@@ -30,7 +33,7 @@ TEST(TerminalColours, AttributesAsTheTerminalShowsThem) {
     const char* name;
     ColourMode mode;
     uint8_t attribute;
-    VtCell shown;
+    RawCell shown;
   };
   const Case cases[] = {
       {"grey on black", ColourMode::kSixteen, 0x07, {U'X', 7, 0}},

@@ -18,10 +18,13 @@
 #include "platform/core/cp437.h"
 #include "platform/core/machine.h"
 #include "tests/platform/terminal/child_process.h"
-#include "tests/platform/terminal/vterm_screen.h"
+#include "tests/support/terminal_screen.h"
 
 namespace mopkit {
 namespace {
+
+using test_support::RawCell;
+using test_support::TerminalScreen;
 
 using namespace std::chrono_literals;
 
@@ -106,7 +109,7 @@ class HostRun : public testing::Test {
   // Runs `body` with a host and a machine on a terminal of `rows`, which gets
   // all the host writes after a program that left mouse reporting on.
   // Returns the child's wait status.
-  std::optional<int> run(VtScreen& terminal, int rows,
+  std::optional<int> run(TerminalScreen& terminal, int rows,
                          const std::function<void(TerminalHost&, Machine&)>& body) {
     ChildProcess child([&] {
       close(read_end_);
@@ -146,7 +149,7 @@ class HostEnd : public HostRun, public testing::WithParamInterface<EndCase> {};
 
 TEST_P(HostEnd, LeavesTheCursorBelowThePictureWhichKeepsItsColours) {
   const EndCase& c = GetParam();
-  VtScreen terminal(c.rows, 80);
+  TerminalScreen terminal(c.rows, 80);
   const std::optional<int> status = run(terminal, c.rows, [&](TerminalHost& host, Machine& m) {
     for (const Paint& paint : c.paint) Draw(m, paint);
     // The program's own cursor, which the end does not go by.
@@ -172,13 +175,13 @@ TEST_P(HostEnd, LeavesTheCursorBelowThePictureWhichKeepsItsColours) {
                        : c.ending == Ending::kCtrlC ? 128 + SIGINT
                                                     : 128 + SIGTERM;
   EXPECT_EQ(WEXITSTATUS(*status), expected);
-  EXPECT_EQ(terminal.cursor_row(), c.prompt_row);
-  EXPECT_EQ(terminal.cursor_column(), 1);
+  EXPECT_EQ(terminal.cursor().row, c.prompt_row);
+  EXPECT_EQ(terminal.cursor().column, 1);
   EXPECT_TRUE(terminal.cursor_visible());
   EXPECT_EQ(terminal.lines_scrolled_off(), c.lines_scrolled);
   EXPECT_EQ(terminal.mouse_mode(), VTERM_PROP_MOUSE_NONE);
   for (int column = 1; column <= 80; ++column) {
-    ASSERT_EQ(terminal.cell(c.prompt_row, column).ch, U' ')
+    ASSERT_EQ(terminal.raw_cell(c.prompt_row, column).ch, U' ')
         << "the prompt's row, column " << column;
   }
   for (const Paint& paint : c.paint) {
@@ -186,7 +189,7 @@ TEST_P(HostEnd, LeavesTheCursorBelowThePictureWhichKeepsItsColours) {
     if (paint.row > c.rows || row < 1) continue;
     const CellStyle style = StyleFor(paint.attribute, ColourMode::kSixteen);
     for (size_t i = 0; i < paint.text.size(); ++i) {
-      const VtCell cell = terminal.cell(row, paint.column + static_cast<int>(i));
+      const RawCell cell = terminal.raw_cell(row, paint.column + static_cast<int>(i));
       SCOPED_TRACE(testing::Message() << "row " << row << ", column " << paint.column + i);
       EXPECT_EQ(cell.ch, Cp437ToUnicode(static_cast<uint8_t>(paint.text[i])));
       EXPECT_EQ(cell.foreground, style.foreground - (style.foreground >= 90 ? 82 : 30));
@@ -234,7 +237,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
 
 TEST_F(HostRun, AfterTheFarewellTheBlankScreenIsLeftInTheTerminalsOwnColours) {
-  VtScreen terminal(25, 80);
+  TerminalScreen terminal(25, 80);
   const std::optional<int> status = run(terminal, 25, [](TerminalHost& host, Machine& m) {
     Draw(m, {12, 21, "Thanks for using MOPKIT!", 0x0F});
     (void)host.poll_key();
@@ -248,14 +251,14 @@ TEST_F(HostRun, AfterTheFarewellTheBlankScreenIsLeftInTheTerminalsOwnColours) {
   EXPECT_EQ(WEXITSTATUS(*status), 0);
   for (int row = 1; row <= 25; ++row) {
     for (int column = 1; column <= 80; ++column) {
-      const VtCell cell = terminal.cell(row, column);
+      const RawCell cell = terminal.raw_cell(row, column);
       ASSERT_EQ(cell.ch, U' ') << row << "," << column;
       ASSERT_EQ(cell.foreground, -1) << row << "," << column;
       ASSERT_EQ(cell.background, -1) << row << "," << column;
     }
   }
-  EXPECT_EQ(terminal.cursor_row(), 1);
-  EXPECT_EQ(terminal.cursor_column(), 1);
+  EXPECT_EQ(terminal.cursor().row, 1);
+  EXPECT_EQ(terminal.cursor().column, 1);
   EXPECT_TRUE(terminal.cursor_visible());
   EXPECT_EQ(terminal.lines_scrolled_off(), 0);
 }

@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+#include "tests/support/temp_dir.h"
+
 namespace mopkit {
 namespace {
 
@@ -73,9 +75,8 @@ std::string EntryWithoutCursorAddressing(const std::string& name) {
 }
 
 TEST(TerminalInfo, AnEntryWithoutCursorAddressingCannotPlaceTheCursor) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "terminfo-XXXXXX").string();
-  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-  const std::filesystem::path dir = pattern;
+  const test_support::TempDir terminfo;
+  const std::filesystem::path& dir = terminfo.path();
   const std::string name = "mopkit-no-cup";
   std::filesystem::create_directory(dir / name.substr(0, 1));
   std::ofstream(dir / name.substr(0, 1) / name, std::ios::binary)
@@ -91,7 +92,6 @@ TEST(TerminalInfo, AnEntryWithoutCursorAddressingCannotPlaceTheCursor) {
   } else {
     ::unsetenv("TERMINFO");
   }
-  std::filesystem::remove_all(dir);
 
   EXPECT_EQ(info.colours, 16) << "the entry was not read";
   EXPECT_FALSE(info.places_cursor);

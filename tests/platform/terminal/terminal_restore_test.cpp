@@ -1,5 +1,3 @@
-#include "platform/terminal/terminal_restore.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -13,11 +11,14 @@
 #include <array>
 #include <chrono>
 #include <csignal>
+#include <fstream>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <thread>
 
+#include "platform/terminal/terminal_modes.h"
+#include "platform/terminal/terminal_signals.h"
 #include "tests/platform/terminal/child_process.h"
 
 namespace mopkit {
@@ -111,6 +112,21 @@ bool WaitForReady(int fd) {
   return poll(&ready, 1, 10'000) == 1 && read(fd, &byte, 1) == 1;
 }
 
+// Whether the process has taken the signal: it is no longer pending.
+bool WaitUntilTaken(pid_t pid, int signal) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+      if (!line.starts_with("ShdPnd:")) continue;
+      if ((std::stoull(line.substr(7), nullptr, 16) & (1ULL << (signal - 1))) == 0) return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
 TEST_F(TerminalPair, AnEndWhileAFrameWaitsFinishesTheSequenceTheFrameWasCutIn) {
   // Seven-byte cursor moves, so that what a pipe holds ends inside one.
   std::string frame;
@@ -140,6 +156,9 @@ TEST_F(TerminalPair, AnEndWhileAFrameWaitsFinishesTheSequenceTheFrameWasCutIn) {
   }
   ASSERT_GT(held, full) << "the pipe never filled";
   kill(child.pid(), SIGTERM);
+  // Read only once the handler runs: a wait for room that room ends first
+  // returns before the signal is taken, and the frame would go on.
+  ASSERT_TRUE(WaitUntilTaken(child.pid(), SIGTERM));
   const std::string out = ReadUntilClosed(read_end_, std::chrono::seconds(10));
   const std::optional<int> status = child.wait(std::chrono::seconds(10));
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <signal.h>
+
 #include <cstddef>
 #include <string_view>
 
@@ -7,7 +9,7 @@ namespace mopkit {
 
 // The terminal as the process found it, and the one way back to it. There is
 // one terminal per process, as there is one set of signal handlers to
-// restore it.
+// restore it (terminal_signals.h).
 //
 // Output goes through a non-blocking file description of the program's own
 // where the terminal can be opened again, so that a terminal that stops
@@ -48,22 +50,27 @@ void WriteToTerminal(std::string_view bytes);
 // leaves the cursor where it is.
 void SetPictureBottom(int last_row, int terminal_rows);
 
-// Restores the terminal on exit, in std::terminate and on the ending and
-// fatal signals, which then end the program (SIGINT, SIGTERM, SIGHUP and
-// SIGQUIT at once with status 128 + signal; the fatal ones by the signal
-// itself). SIGTSTP restores the terminal and stops; SIGCONT and SIGWINCH are
-// noted for the host.
-void InstallTerminalHandlers();
-
-// Each reports once that the terminal was resized, or that the program was
-// continued after a stop.
-bool TakeResizeEvent();
-bool TakeResumeEvent();
-
 // Where the escape sequence or UTF-8 character that `position` falls inside
 // ends in `bytes`: `position` itself when it lies between two, the end of
 // `bytes` when the one it falls in is unfinished there. `from` is a position
 // known to start one, to scan from.
 size_t ElementEnd(std::string_view bytes, size_t position, size_t from = 0);
+
+// For the signal handlers.
+
+// The signals whose handlers use the terminal, given once before they are
+// installed. All of them are held while the modes change or output is
+// written, so no handler finds a change half made; all but `ending` stay held
+// while a write waits for the terminal, so nothing but an end runs meanwhile.
+void SetTerminalSignals(const sigset_t& ending, const sigset_t& others);
+
+// Whether the terminal is taken (not restored). Async-signal-safe.
+bool TerminalTaken();
+
+// The restore of an end that the program did not choose: it first finishes
+// a sequence that a write was cut in, and gives up what the terminal does
+// not take within the budget. Does nothing when the terminal is already
+// restored. Async-signal-safe.
+void RestoreTerminalWithinBudget();
 
 }  // namespace mopkit

@@ -1,9 +1,9 @@
-#include "tests/e2e/terminal_screen.h"
+#include "tests/support/terminal_screen.h"
 
 #include <limits>
 #include <utility>
 
-namespace mopkit::e2e {
+namespace mopkit::test_support {
 
 namespace {
 
@@ -29,6 +29,14 @@ void AppendUtf8(std::string& out, char32_t c) {
 int PcFromAnsi(int ansi) {
   const int base = ansi & 7;
   return (ansi & 8) | ((base & 1) << 2) | (base & 2) | ((base & 4) >> 2);
+}
+
+// The palette index as the terminal holds it: -1 its own colour, -2 a direct one.
+int PaletteIndex(const VTermColor& colour, bool foreground) {
+  if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&colour) : VTERM_COLOR_IS_DEFAULT_BG(&colour)) {
+    return -1;
+  }
+  return VTERM_COLOR_IS_INDEXED(&colour) ? colour.indexed.idx : -2;
 }
 
 int Distance(const VTermColor& a, const VTermColor& b) {
@@ -137,9 +145,24 @@ int TerminalScreen::pc_colour(VTermColor colour, bool foreground) const {
   return PcFromAnsi(best);
 }
 
-Cell TerminalScreen::cell(int row, int column) const {
+VTermScreenCell TerminalScreen::screen_cell(int row, int column) const {
   VTermScreenCell raw{};
   vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &raw);
+  return raw;
+}
+
+RawCell TerminalScreen::raw_cell(int row, int column) const {
+  const VTermScreenCell raw = screen_cell(row, column);
+  return {raw.chars[0] == 0 ? U' ' : static_cast<char32_t>(raw.chars[0]),
+          PaletteIndex(raw.fg, true),
+          PaletteIndex(raw.bg, false),
+          raw.attrs.bold != 0,
+          raw.attrs.underline != 0,
+          raw.attrs.reverse != 0};
+}
+
+Cell TerminalScreen::cell(int row, int column) const {
+  const VTermScreenCell raw = screen_cell(row, column);
   Cell cell;
   cell.ch = raw.chars[0] == 0 ? U' ' : static_cast<char32_t>(raw.chars[0]);
   cell.bold = raw.attrs.bold;
@@ -196,6 +219,8 @@ std::string TerminalScreen::dump() const {
 int TerminalScreen::OnSetTermProp(VTermProp prop, VTermValue* value, void* user) {
   auto& self = *static_cast<TerminalScreen*>(user);
   if (prop == VTERM_PROP_CURSORVISIBLE) self.cursor_visible_ = value->boolean;
+  if (prop == VTERM_PROP_CURSORSHAPE) self.cursor_shape_ = value->number;
+  if (prop == VTERM_PROP_MOUSE) self.mouse_mode_ = value->number;
   if (prop == VTERM_PROP_ALTSCREEN && value->boolean) self.alternate_screen_used_ = true;
   return 1;
 }
@@ -216,4 +241,4 @@ void TerminalScreen::OnOutput(const char* bytes, size_t length, void* user) {
   if (self.reply_sink_) self.reply_sink_(std::string_view(bytes, length));
 }
 
-}  // namespace mopkit::e2e
+}  // namespace mopkit::test_support

@@ -1,4 +1,4 @@
-#include "platform/terminal/terminal_restore.h"
+#include "platform/terminal/terminal_modes.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -11,28 +11,26 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
-#include <csignal>
-#include <cstdlib>
 #include <ctime>
-#include <exception>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "platform/terminal/escape_sequences.h"
 
 namespace mopkit {
 
 namespace {
 
-constexpr std::array kEndingSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-constexpr std::array kFatalSignals = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
 // What a restore from a handler may spend waiting on a terminal that does
 // not take its bytes, before it gives them up.
 constexpr int kHandlerBudgetMs = 400;
 constexpr size_t kUndoCapacity = 512;
+// Room after the undo sequences for the cursor's move below the picture.
+constexpr size_t kCursorMoveCapacity = 32;
 // CAN ends an escape sequence in progress without executing it.
 constexpr char kCancel = '\x18';
-// The display scrolls within a region; a frame cut short may leave it set.
-constexpr std::string_view kWholeScrollRegion = "\x1b[r";
 
 // What the signal handlers read: plain data and lock-free atomics only.
 struct SharedState {
@@ -48,7 +46,7 @@ struct SharedState {
   // What every restore sends, kept where a handler can send it without
   // allocating: the undo sequences, newest first, then the cursor's move
   // below the picture.
-  std::array<char, kUndoCapacity + 32> end{};
+  std::array<char, kUndoCapacity + kCursorMoveCapacity> end{};
   std::atomic<size_t> end_length{0};
   // How much of it a restore has sent; a handler that ends the program
   // during a restore goes on from there.
@@ -57,21 +55,21 @@ struct SharedState {
   // or character that the terminal was left inside.
   std::array<char, 40> tail{};
   std::atomic<size_t> tail_length{0};
+  // The signals whose handlers use all this, and those of them that stay
+  // held while a write waits.
   sigset_t handled{};
+  sigset_t held_while_waiting{};
 };
 static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<size_t>::is_always_lock_free &&
               std::atomic<int>::is_always_lock_free);
 
 SharedState shared;
-std::atomic<bool> resized{false};
-std::atomic<bool> resumed{false};
 
 // Touched only outside the handlers, with the signals held.
 std::vector<std::string> modes_on;
 std::string undo_text;
 int picture_bottom = -1;  // unknown: the restore leaves the cursor alone
 int picture_rows = 0;
-std::terminate_handler previous_terminate = nullptr;
 
 class SignalsHeld {
  public:
@@ -84,9 +82,7 @@ class SignalsHeld {
   // before, the others still held, so nothing but an end runs meanwhile.
   sigset_t while_waiting() const {
     sigset_t mask = previous_;
-    for (const int signal : {SIGTSTP, SIGCONT, SIGWINCH}) {
-      if (sigismember(&shared.handled, signal) == 1) sigaddset(&mask, signal);
-    }
+    sigorset(&mask, &mask, &shared.held_while_waiting);
     return mask;
   }
 
@@ -195,98 +191,30 @@ void CloseOwnOutput() {
   close(shared.write_fd.exchange(shared.out_fd));
 }
 
+// Builds what every restore sends in place, where the handlers find it.
 void RebuildEnd() {
-  std::string end = undo_text;
+  const std::span<char> end(shared.end);
+  size_t length = undo_text.copy(end.data(), end.size());
   if (picture_bottom >= 0) {
     const int rows = std::max(picture_rows, 1);
     const int below = picture_bottom + 1;
-    end += "\x1b[" + std::to_string(std::min(below, rows)) + "H";
-    if (below > rows) end += '\n';
+    const std::array row{std::min(below, rows)};
+    length += FormatCsi(end.subspan(length), row, 'H');
+    if (below > rows && length < end.size()) end[length++] = '\n';
   }
-  end.copy(shared.end.data(), end.size());
-  shared.end_length = end.size();
+  shared.end_length = length;
 }
 
 // Keeps for a handler what finishes a write cut short after `rest`'s start.
 void KeepTail(std::string_view rest) {
-  std::string tail = rest.size() + kWholeScrollRegion.size() <= shared.tail.size()
+  // The display scrolls within a region; a frame cut short may leave it set.
+  const std::string whole_region = WholeScrollRegion();
+  std::string tail = rest.size() + whole_region.size() <= shared.tail.size()
                          ? std::string(rest)
                          : std::string(1, kCancel);
-  tail += kWholeScrollRegion;
+  tail += whole_region;
   tail.copy(shared.tail.data(), tail.size());
   shared.tail_length = tail.size();
-}
-
-// The restore of an end that the program did not choose: what the terminal
-// does not take within the budget is given up. Async-signal-safe.
-void RestoreWithinBudget() {
-  sigset_t previous;
-  pthread_sigmask(SIG_BLOCK, &shared.handled, &previous);
-  if (shared.taken.exchange(false)) {
-    timespec deadline{};
-    clock_gettime(CLOCK_MONOTONIC, &deadline);
-    deadline.tv_sec += kHandlerBudgetMs / 1000;
-    deadline.tv_nsec += (kHandlerBudgetMs % 1000) * 1'000'000L;
-    if (deadline.tv_nsec >= 1'000'000'000L) {
-      deadline.tv_sec += 1;
-      deadline.tv_nsec -= 1'000'000'000L;
-    }
-    // Undo sequences sent inside a cut sequence would be taken for its rest.
-    if (SendBefore(shared.tail.data(), shared.tail_length, deadline)) {
-      const size_t sent = shared.end_sent;
-      SendBefore(shared.end.data() + sent, shared.end_length - sent, deadline);
-    }
-    shared.tail_length = 0;
-    tcsetattr(shared.in_fd, TCSANOW, &shared.saved);
-    CloseOwnOutput();
-  }
-  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-}
-
-void OnEndingSignal(int signal) {
-  RestoreWithinBudget();
-  _exit(128 + signal);
-}
-
-void OnFatalSignal(int signal) {
-  RestoreWithinBudget();
-  raise(signal);  // the default action, reset on entry
-}
-
-void OnSuspend(int) {
-  const int saved_errno = errno;
-  const bool was_taken = shared.taken.load();
-  RestoreWithinBudget();
-  struct sigaction stop {};
-  stop.sa_handler = SIG_DFL;
-  struct sigaction ours {};
-  sigaction(SIGTSTP, &stop, &ours);
-  sigset_t only_stop;
-  sigemptyset(&only_stop);
-  sigaddset(&only_stop, SIGTSTP);
-  pthread_sigmask(SIG_UNBLOCK, &only_stop, nullptr);
-  raise(SIGTSTP);
-  // Here again after SIGCONT (or at once where job control discards the stop).
-  sigaction(SIGTSTP, &ours, nullptr);
-  if (was_taken) resumed = true;
-  errno = saved_errno;
-}
-
-void OnContinue(int) { resumed = true; }
-void OnResize(int) { resized = true; }
-
-void OnTerminate() {
-  RestoreWithinBudget();
-  if (previous_terminate != nullptr) previous_terminate();
-  std::abort();
-}
-
-void Handle(int signal, void (*handler)(int), int flags) {
-  struct sigaction action {};
-  action.sa_handler = handler;
-  action.sa_mask = shared.handled;
-  action.sa_flags = flags;
-  sigaction(signal, &action, nullptr);
 }
 
 // The length of the element at `start`: an escape sequence, a UTF-8
@@ -417,24 +345,35 @@ void SetPictureBottom(int last_row, int terminal_rows) {
   RebuildEnd();
 }
 
-void InstallTerminalHandlers() {
-  static bool installed = false;
-  if (installed) return;
-  installed = true;
-  sigemptyset(&shared.handled);
-  for (const int signal : kEndingSignals) sigaddset(&shared.handled, signal);
-  for (const int signal : {SIGTSTP, SIGCONT, SIGWINCH}) sigaddset(&shared.handled, signal);
-
-  for (const int signal : kEndingSignals) Handle(signal, OnEndingSignal, 0);
-  for (const int signal : kFatalSignals) Handle(signal, OnFatalSignal, SA_RESETHAND | SA_NODEFER);
-  Handle(SIGTSTP, OnSuspend, SA_RESTART);
-  Handle(SIGCONT, OnContinue, SA_RESTART);
-  Handle(SIGWINCH, OnResize, SA_RESTART);
-  std::atexit(RestoreWithinBudget);
-  previous_terminate = std::set_terminate(OnTerminate);
+void SetTerminalSignals(const sigset_t& ending, const sigset_t& others) {
+  sigorset(&shared.handled, &ending, &others);
+  shared.held_while_waiting = others;
 }
 
-bool TakeResizeEvent() { return resized.exchange(false); }
-bool TakeResumeEvent() { return resumed.exchange(false); }
+bool TerminalTaken() { return shared.taken; }
+
+void RestoreTerminalWithinBudget() {
+  sigset_t previous;
+  pthread_sigmask(SIG_BLOCK, &shared.handled, &previous);
+  if (shared.taken.exchange(false)) {
+    timespec deadline{};
+    clock_gettime(CLOCK_MONOTONIC, &deadline);
+    deadline.tv_sec += kHandlerBudgetMs / 1000;
+    deadline.tv_nsec += (kHandlerBudgetMs % 1000) * 1'000'000L;
+    if (deadline.tv_nsec >= 1'000'000'000L) {
+      deadline.tv_sec += 1;
+      deadline.tv_nsec -= 1'000'000'000L;
+    }
+    // Undo sequences sent inside a cut sequence would be taken for its rest.
+    if (SendBefore(shared.tail.data(), shared.tail_length, deadline)) {
+      const size_t sent = shared.end_sent;
+      SendBefore(shared.end.data() + sent, shared.end_length - sent, deadline);
+    }
+    shared.tail_length = 0;
+    tcsetattr(shared.in_fd, TCSANOW, &shared.saved);
+    CloseOwnOutput();
+  }
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
 
 }  // namespace mopkit

@@ -1,0 +1,109 @@
+#include "platform/terminal/escape_sequences.h"
+
+#include <array>
+#include <charconv>
+#include <limits>
+#include <string_view>
+#include <utility>
+
+namespace mopkit {
+
+namespace {
+
+constexpr char kEscape = '\x1b';
+constexpr char kNoMarker = '\0';
+// The most that one number takes in decimal.
+constexpr size_t kNumberSize = std::numeric_limits<int>::digits10 + 2;
+
+// Collects a sequence in a string.
+class GrowingOutput {
+ public:
+  void put(std::string_view bytes) { text_ += bytes; }
+  std::string take() { return std::move(text_); }
+
+ private:
+  std::string text_;
+};
+
+// Collects a sequence in a caller's buffer; remembers when it ran out of room.
+class FixedOutput {
+ public:
+  explicit FixedOutput(std::span<char> buffer) : buffer_(buffer) {}
+  void put(std::string_view bytes) {
+    if (overflowed_ || bytes.size() > buffer_.size() - used_) {
+      overflowed_ = true;
+      return;
+    }
+    bytes.copy(buffer_.data() + used_, bytes.size());
+    used_ += bytes.size();
+  }
+  size_t length() const { return overflowed_ ? 0 : used_; }
+
+ private:
+  std::span<char> buffer_;
+  size_t used_ = 0;
+  bool overflowed_ = false;
+};
+
+// ESC [, the private marker if any, the parameters, the final byte.
+template <typename Output>
+void Put(Output& out, char marker, std::span<const int> parameters, char final_byte) {
+  const std::array introducer{kEscape, '[', marker};
+  out.put(std::string_view(introducer.data(), marker == kNoMarker ? 2 : 3));
+  for (size_t i = 0; i < parameters.size(); ++i) {
+    if (i > 0) out.put(";");
+    std::array<char, kNumberSize> number{};
+    const char* end =
+        std::to_chars(number.data(), number.data() + number.size(), parameters[i]).ptr;
+    out.put(std::string_view(number.data(), end));
+  }
+  out.put(std::string_view(&final_byte, 1));
+}
+
+std::string Format(char marker, std::span<const int> parameters, char final_byte) {
+  GrowingOutput out;
+  Put(out, marker, parameters, final_byte);
+  return out.take();
+}
+
+std::span<const int> AsSpan(std::initializer_list<int> list) { return {list.begin(), list.size()}; }
+
+}  // namespace
+
+std::string Csi(std::span<const int> parameters, char final_byte) {
+  return Format(kNoMarker, parameters, final_byte);
+}
+
+std::string Csi(std::initializer_list<int> parameters, char final_byte) {
+  return Csi(AsSpan(parameters), final_byte);
+}
+
+size_t FormatCsi(std::span<char> out, std::span<const int> parameters, char final_byte) {
+  FixedOutput fixed(out);
+  Put(fixed, kNoMarker, parameters, final_byte);
+  return fixed.length();
+}
+
+std::string DecSet(int mode) { return Format('?', AsSpan({mode}), 'h'); }
+std::string DecReset(int mode) { return Format('?', AsSpan({mode}), 'l'); }
+
+std::string Sgr(std::span<const int> parameters) { return Csi(parameters, 'm'); }
+std::string Sgr(std::initializer_list<int> parameters) { return Sgr(AsSpan(parameters)); }
+
+std::string CursorPosition(int row, int column) {
+  if (column != 1) return Csi({row, column}, 'H');
+  return row == 1 ? Csi({}, 'H') : Csi({row}, 'H');
+}
+
+std::string CursorToRow(int row) { return Csi({row}, 'H'); }
+
+std::string CursorForward(int columns) { return columns == 1 ? Csi({}, 'C') : Csi({columns}, 'C'); }
+
+std::string ScrollRegion(int top, int bottom) { return Csi({top, bottom}, 'r'); }
+std::string WholeScrollRegion() { return Csi({}, 'r'); }
+
+std::string EraseDisplay() { return Csi({2}, 'J'); }
+
+std::string ReverseIndex() { return {kEscape, 'M'}; }
+
+}  // namespace mopkit

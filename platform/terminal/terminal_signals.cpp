@@ -1,0 +1,106 @@
+#include "platform/terminal/terminal_signals.h"
+
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <exception>
+
+#include "platform/terminal/terminal_modes.h"
+
+namespace mopkit {
+
+namespace {
+
+constexpr std::array kEndingSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// Handled without ending the program, so never let in while output waits.
+constexpr std::array kOtherSignals = {SIGTSTP, SIGCONT, SIGWINCH};
+constexpr std::array kFatalSignals = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+
+// What the handlers write: lock-free atomics only.
+std::atomic<bool> resized{false};
+std::atomic<bool> resumed{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+// Set once, before the handlers are installed.
+sigset_t handled{};
+std::terminate_handler previous_terminate = nullptr;
+
+void OnEndingSignal(int signal) {
+  RestoreTerminalWithinBudget();
+  _exit(128 + signal);
+}
+
+void OnFatalSignal(int signal) {
+  RestoreTerminalWithinBudget();
+  raise(signal);  // the default action, reset on entry
+}
+
+void OnSuspend(int) {
+  const int saved_errno = errno;
+  const bool was_taken = TerminalTaken();
+  RestoreTerminalWithinBudget();
+  struct sigaction stop {};
+  stop.sa_handler = SIG_DFL;
+  struct sigaction ours {};
+  sigaction(SIGTSTP, &stop, &ours);
+  sigset_t only_stop;
+  sigemptyset(&only_stop);
+  sigaddset(&only_stop, SIGTSTP);
+  pthread_sigmask(SIG_UNBLOCK, &only_stop, nullptr);
+  raise(SIGTSTP);
+  // Here again after SIGCONT (or at once where job control discards the stop).
+  sigaction(SIGTSTP, &ours, nullptr);
+  if (was_taken) resumed = true;
+  errno = saved_errno;
+}
+
+void OnContinue(int) { resumed = true; }
+void OnResize(int) { resized = true; }
+
+void OnTerminate() {
+  RestoreTerminalWithinBudget();
+  if (previous_terminate != nullptr) previous_terminate();
+  std::abort();
+}
+
+void Handle(int signal, void (*handler)(int), int flags) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  action.sa_mask = handled;
+  action.sa_flags = flags;
+  sigaction(signal, &action, nullptr);
+}
+
+}  // namespace
+
+void InstallTerminalHandlers() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  sigset_t ending;
+  sigemptyset(&ending);
+  for (const int signal : kEndingSignals) sigaddset(&ending, signal);
+  sigset_t others;
+  sigemptyset(&others);
+  for (const int signal : kOtherSignals) sigaddset(&others, signal);
+  SetTerminalSignals(ending, others);
+  sigorset(&handled, &ending, &others);
+
+  for (const int signal : kEndingSignals) Handle(signal, OnEndingSignal, 0);
+  for (const int signal : kFatalSignals) Handle(signal, OnFatalSignal, SA_RESETHAND | SA_NODEFER);
+  Handle(SIGTSTP, OnSuspend, SA_RESTART);
+  Handle(SIGCONT, OnContinue, SA_RESTART);
+  Handle(SIGWINCH, OnResize, SA_RESTART);
+  std::atexit(RestoreTerminalWithinBudget);
+  previous_terminate = std::set_terminate(OnTerminate);
+}
+
+bool TakeResizeEvent() { return resized.exchange(false); }
+bool TakeResumeEvent() { return resumed.exchange(false); }
+
+}  // namespace mopkit
