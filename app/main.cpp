@@ -86,8 +86,8 @@ int main(int argc, char** argv) {
 
     const VideoAdapter adapter =
         WantsMonochrome(info.colours, Environment("NO_COLOR"), options.mono)
-            ? VideoAdapter::Monochrome
-            : VideoAdapter::Colour;
+            ? VideoAdapter::kMonochrome
+            : VideoAdapter::kColour;
     MachineConfig config = MachineConfigFor(options, adapter);
     config.working_dir = start_dir;
     if (config.lpt1) {

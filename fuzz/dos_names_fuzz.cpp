@@ -202,15 +202,15 @@ void CheckKernel(const Drive& drive, const std::vector<std::string>& hosts,
     kernel.get_attributes(path, attributes);
     mopkit::dos::FindCursor cursor;
     mopkit::dos::FindData found;
-    if (kernel.find_first(path, 0x3F, cursor, found) == DosError::None) {
+    if (kernel.find_first(path, 0x3F, cursor, found) == DosError::kNone) {
       do {
         Require(found.name == "." || found.name == ".." ||
                 mopkit::dos::IsValidShortName(found.name));
-      } while (kernel.find_next(cursor, found) == DosError::None);
+      } while (kernel.find_next(cursor, found) == DosError::kNone);
     }
-    if (kernel.change_directory(path) == DosError::None) {
+    if (kernel.change_directory(path) == DosError::kNone) {
       std::string directory;
-      Require(kernel.current_directory(0, directory) == DosError::None);
+      Require(kernel.current_directory(0, directory) == DosError::kNone);
       Require(directory.size() <= mopkit::dos::kMaxDirectoryLength);
       if (const auto host = kernel.host_file("SECRET.TXT")) Require(WithinRoot(*host, root));
     }
@@ -219,16 +219,16 @@ void CheckKernel(const Drive& drive, const std::vector<std::string>& hosts,
   }
 
   // The names the kernel gave lazily are those of naming all at once.
-  Require(kernel.change_directory("C:\\") == DosError::None);
+  Require(kernel.change_directory("C:\\") == DosError::kNone);
   mopkit::dos::FindCursor cursor;
   mopkit::dos::FindData found;
-  if (kernel.find_first("*.*", 0x3F, cursor, found) != DosError::None) return;
+  if (kernel.find_first("*.*", 0x3F, cursor, found) != DosError::kNone) return;
   do {
     if (const auto host = kernel.host_file(found.name)) {
       const auto known = expected.find(host->filename().string());
       Require(known != expected.end() && known->second == found.name);
     }
-  } while (kernel.find_next(cursor, found) == DosError::None);
+  } while (kernel.find_next(cursor, found) == DosError::kNone);
 }
 
 }  // namespace

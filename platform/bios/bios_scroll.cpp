@@ -7,7 +7,7 @@ namespace mopkit {
 
 namespace {
 
-enum class Scroll { Up, Down };
+enum class Scroll { kUp, kDown };
 
 // A window in the BIOS's 0-based rows and columns, corners included.
 struct Window {
@@ -58,7 +58,7 @@ void ScrollWindow(Machine& machine, Registers& cpu, Scroll direction) {
   if (lines == 0 || lines > height) lines = height;
   const uint8_t attribute = HighByte(cpu.bx);
 
-  if (direction == Scroll::Up) {
+  if (direction == Scroll::kUp) {
     for (int row = window.top; row + lines <= window.bottom; ++row) {
       CopyRow(machine, window, row + lines, row);
     }
@@ -79,9 +79,9 @@ void ScrollWindow(Machine& machine, Registers& cpu, Scroll direction) {
 
 void InstallBiosScroll(Machine& machine) {
   machine.set_function_handler(
-      0x10, 0x06, [&machine](Registers& cpu) { ScrollWindow(machine, cpu, Scroll::Up); });
+      0x10, 0x06, [&machine](Registers& cpu) { ScrollWindow(machine, cpu, Scroll::kUp); });
   machine.set_function_handler(
-      0x10, 0x07, [&machine](Registers& cpu) { ScrollWindow(machine, cpu, Scroll::Down); });
+      0x10, 0x07, [&machine](Registers& cpu) { ScrollWindow(machine, cpu, Scroll::kDown); });
 }
 
 }  // namespace mopkit

@@ -10,7 +10,7 @@ Machine::Machine(Host& host, MachineConfig config) : host_(host), config_(std::m
 Machine::~Machine() = default;
 
 void Machine::set_up_bios_data_area() {
-  const bool mono = config_.adapter == VideoAdapter::Monochrome;
+  const bool mono = config_.adapter == VideoAdapter::kMonochrome;
   // Initial video mode bits 4-5: 10b colour 80x25, 11b monochrome; bit 1 the
   // coprocessor; bits 14-15 the number of printers.
   uint16_t equipment = mono ? 0x0030 : 0x0020;
@@ -67,7 +67,7 @@ void Machine::interrupt(uint8_t vector, Registers& cpu) {
 }
 
 uint16_t Machine::video_segment() const {
-  return config_.adapter == VideoAdapter::Monochrome ? kMonoVideoSegment : kColourVideoSegment;
+  return config_.adapter == VideoAdapter::kMonochrome ? kMonoVideoSegment : kColourVideoSegment;
 }
 
 int Machine::columns() const { return memory_.read16(kBiosDataSegment, kBdaColumns); }

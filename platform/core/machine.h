@@ -14,10 +14,10 @@
 
 namespace mopkit {
 
-enum class VideoAdapter { Colour, Monochrome };
+enum class VideoAdapter { kColour, kMonochrome };
 
 struct MachineConfig {
-  VideoAdapter adapter = VideoAdapter::Colour;
+  VideoAdapter adapter = VideoAdapter::kColour;
   // What followed the program's name, as DOS keeps it (a leading blank included).
   std::string command_tail;
   // Where LPT1 prints; no printer when empty.

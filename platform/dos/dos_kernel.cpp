@@ -49,109 +49,109 @@ DosKernel::DosKernel(const fs::path& working_dir) {
 }
 
 DosError DosKernel::current_directory(uint8_t drive, std::string& directory) {
-  if (drive != 0 && drive != kDriveC + 1) return DosError::InvalidDrive;
+  if (drive != 0 && drive != kDriveC + 1) return DosError::kInvalidDrive;
   std::string shown = dos_path_of(current_);
   // A current directory removed behind DOS's back can lose its name to one
   // made since and come back under a longer alias: never more than the
   // caller's 64-byte buffer holds.
-  if (shown.size() > kMaxDirectoryLength) return DosError::PathNotFound;
+  if (shown.size() > kMaxDirectoryLength) return DosError::kPathNotFound;
   directory = std::move(shown);
-  return DosError::None;
+  return DosError::kNone;
 }
 
 DosError DosKernel::delete_file(std::string_view path) {
   Location location;
-  if (const DosError error = locate(path, location); error != DosError::None) return error;
+  if (const DosError error = locate(path, location); error != DosError::kNone) return error;
   if (HasWildcards(location.last) || location.last.empty() || location.last == "." ||
       location.last == "..") {
-    return DosError::FileNotFound;
+    return DosError::kFileNotFound;
   }
   auto* name = find_name(location.directory, location.last);
-  if (name == nullptr) return DosError::FileNotFound;
+  if (name == nullptr) return DosError::kFileNotFound;
   // A listed entry is looked for only in the directory it was listed in,
   // wherever that is now; a name never listed, or listed long ago, in the
   // directory its path leads to now.
   std::shared_ptr<const HeldDirectory> directory;
   if (name->listed) directory = name->listed->directory.lock();
   if (!directory) directory = open_directory(location.directory);
-  if (!directory) return DosError::PathNotFound;
+  if (!directory) return DosError::kPathNotFound;
   const auto host = inspect(directory->descriptor(), name->host.c_str(),
                             host_path(location.directory) / name->host);
-  if (!host) return DosError::FileNotFound;
-  if (S_ISDIR(host->status.st_mode)) return DosError::AccessDenied;
-  if ((host->status.st_mode & S_IWUSR) == 0) return DosError::AccessDenied;
+  if (!host) return DosError::kFileNotFound;
+  if (S_ISDIR(host->status.st_mode)) return DosError::kAccessDenied;
+  if ((host->status.st_mode & S_IWUSR) == 0) return DosError::kAccessDenied;
   // The user chose the file that the search listed, not one put in its place
   // or written since.
-  if (name->listed && name->listed->identity != host->identity) return DosError::AccessDenied;
+  if (name->listed && name->listed->identity != host->identity) return DosError::kAccessDenied;
   // unlinkat never follows a symbolic link: deleting one removes the link.
   if (::unlinkat(directory->descriptor(), name->host.c_str(), 0) != 0) {
-    return DosError::AccessDenied;
+    return DosError::kAccessDenied;
   }
   name->listed.reset();
-  return DosError::None;
+  return DosError::kNone;
 }
 
 DosError DosKernel::make_directory(std::string_view path) {
   Location location;
-  if (const DosError error = locate(path, location); error != DosError::None) return error;
+  if (const DosError error = locate(path, location); error != DosError::kNone) return error;
   if (location.last.empty() || location.last == "." || location.last == "..") {
-    return DosError::AccessDenied;
+    return DosError::kAccessDenied;
   }
-  if (!IsValidShortName(location.last)) return DosError::PathNotFound;
-  if (entry_at(location)) return DosError::AccessDenied;
+  if (!IsValidShortName(location.last)) return DosError::kPathNotFound;
+  if (entry_at(location)) return DosError::kAccessDenied;
   const fs::path target = host_path(location.directory) / location.last;
   if (::mkdir(target.c_str(), 0777) != 0) {
-    return errno == EEXIST ? DosError::AccessDenied : DosError::PathNotFound;
+    return errno == EEXIST ? DosError::kAccessDenied : DosError::kPathNotFound;
   }
   names_of(location.directory).bind(location.last, location.last);
-  return DosError::None;
+  return DosError::kNone;
 }
 
 DosError DosKernel::remove_directory(std::string_view path) {
   Location location;
-  if (const DosError error = locate(path, location); error != DosError::None) return error;
-  if (HasWildcards(location.last)) return DosError::PathNotFound;
+  if (const DosError error = locate(path, location); error != DosError::kNone) return error;
+  if (HasWildcards(location.last)) return DosError::kPathNotFound;
   const auto target = directory_at(location);
-  if (!target) return DosError::PathNotFound;
-  if (target->empty()) return DosError::AccessDenied;
-  if (*target == current_) return DosError::CurrentDirectory;
+  if (!target) return DosError::kPathNotFound;
+  if (target->empty()) return DosError::kAccessDenied;
+  if (*target == current_) return DosError::kCurrentDirectory;
   const fs::path host = host_path(*target);
   struct stat status {};
   if (stat_at_(AT_FDCWD, host.c_str(), status, AT_SYMLINK_NOFOLLOW) != 0) {
-    return DosError::PathNotFound;
+    return DosError::kPathNotFound;
   }
-  if (!S_ISDIR(status.st_mode) || (status.st_mode & S_IWUSR) == 0) return DosError::AccessDenied;
-  if (::rmdir(host.c_str()) != 0) return DosError::AccessDenied;
-  return DosError::None;
+  if (!S_ISDIR(status.st_mode) || (status.st_mode & S_IWUSR) == 0) return DosError::kAccessDenied;
+  if (::rmdir(host.c_str()) != 0) return DosError::kAccessDenied;
+  return DosError::kNone;
 }
 
 DosError DosKernel::change_directory(std::string_view path) {
   Location location;
-  if (const DosError error = locate(path, location); error != DosError::None) return error;
-  if (HasWildcards(location.last)) return DosError::PathNotFound;
+  if (const DosError error = locate(path, location); error != DosError::kNone) return error;
+  if (HasWildcards(location.last)) return DosError::kPathNotFound;
   auto target = directory_at(location);
-  if (!target) return DosError::PathNotFound;
-  if (dos_path_of(*target).size() > kMaxDirectoryLength) return DosError::PathNotFound;
+  if (!target) return DosError::kPathNotFound;
+  if (dos_path_of(*target).size() > kMaxDirectoryLength) return DosError::kPathNotFound;
   current_ = std::move(*target);
-  return DosError::None;
+  return DosError::kNone;
 }
 
 DosError DosKernel::get_attributes(std::string_view path, uint8_t& attributes) {
   Resolved target;
-  if (const DosError error = resolve(path, target); error != DosError::None) return error;
+  if (const DosError error = resolve(path, target); error != DosError::kNone) return error;
   attributes =
       AttributesOf(target.host.status, ReadStoredAttributes(target.host.path), target.name->host);
-  return DosError::None;
+  return DosError::kNone;
 }
 
 DosError DosKernel::set_attributes(std::string_view path, uint8_t attributes) {
   Resolved target;
-  if (const DosError error = resolve(path, target); error != DosError::None) return error;
+  if (const DosError error = resolve(path, target); error != DosError::kNone) return error;
   const auto& [name, host] = target;
   const bool directory = S_ISDIR(host.status.st_mode);
   if ((attributes & ~(kStoredBits | kReadOnly | kDirectory)) != 0 ||
       ((attributes & kDirectory) != 0) != directory) {
-    return DosError::AccessDenied;
+    return DosError::kAccessDenied;
   }
   const uint8_t current = AttributesOf(host.status, ReadStoredAttributes(host.path), name->host);
   const bool mode_changes = ((current ^ attributes) & kReadOnly) != 0;
@@ -159,13 +159,13 @@ DosError DosKernel::set_attributes(std::string_view path, uint8_t attributes) {
   const mode_t mode = host.status.st_mode & 07777;
   if (mode_changes) {
     const mode_t wanted = (attributes & kReadOnly) != 0 ? (mode & ~S_IWUSR) : (mode | S_IWUSR);
-    if (::chmod(host.path.c_str(), wanted) != 0) return DosError::AccessDenied;
+    if (::chmod(host.path.c_str(), wanted) != 0) return DosError::kAccessDenied;
   }
   // Where the file system keeps no extended attributes the change cannot be
   // kept, so none of it is.
   if (stored_changes && !WriteStoredAttributes(host.path, attributes)) {
     if (mode_changes) ::chmod(host.path.c_str(), mode);
-    return DosError::AccessDenied;
+    return DosError::kAccessDenied;
   }
   // The change moved the file's change time: a file that was still the one
   // listed stays listed, as it is now.
@@ -176,12 +176,12 @@ DosError DosKernel::set_attributes(std::string_view path, uint8_t attributes) {
       name->listed->identity = changed->identity;
     }
   }
-  return DosError::None;
+  return DosError::kNone;
 }
 
 std::optional<fs::path> DosKernel::host_file(std::string_view path) {
   Resolved target;
-  if (resolve(path, target) != DosError::None || !S_ISREG(target.host.status.st_mode)) {
+  if (resolve(path, target) != DosError::kNone || !S_ISREG(target.host.status.st_mode)) {
     return std::nullopt;
   }
   return target.host.path;
@@ -189,27 +189,27 @@ std::optional<fs::path> DosKernel::host_file(std::string_view path) {
 
 DosError DosKernel::resolve(std::string_view path, Resolved& target) {
   Location location;
-  if (const DosError error = locate(path, location); error != DosError::None) return error;
-  if (HasWildcards(location.last)) return DosError::FileNotFound;
+  if (const DosError error = locate(path, location); error != DosError::kNone) return error;
+  if (HasWildcards(location.last)) return DosError::kFileNotFound;
   auto found = entry_at(location);
-  if (!found) return DosError::FileNotFound;
+  if (!found) return DosError::kFileNotFound;
   target = std::move(*found);
-  return DosError::None;
+  return DosError::kNone;
 }
 
 DosError DosKernel::locate(std::string_view dos_path, Location& location) {
   std::string_view rest = dos_path;
   if (rest.size() >= 2 && rest[1] == ':') {
-    if (rest[0] != 'C' && rest[0] != 'c') return DosError::InvalidDrive;
+    if (rest[0] != 'C' && rest[0] != 'c') return DosError::kInvalidDrive;
     rest.remove_prefix(2);
   }
-  if (rest.empty()) return DosError::PathNotFound;
+  if (rest.empty()) return DosError::kPathNotFound;
   HostDir directory;
   if (IsSeparator(rest.front())) {
     rest.remove_prefix(1);
     if (rest.empty()) {
       location = {.directory = {}, .last = {}};
-      return DosError::None;
+      return DosError::kNone;
     }
   } else {
     directory = current_;
@@ -218,21 +218,21 @@ DosError DosKernel::locate(std::string_view dos_path, Location& location) {
     const auto separator = std::find_if(rest.begin(), rest.end(), IsSeparator);
     std::string component = ComponentName(rest.substr(0, separator - rest.begin()));
     if (separator == rest.end()) {
-      if (component.empty()) return DosError::PathNotFound;
+      if (component.empty()) return DosError::kPathNotFound;
       location = {.directory = std::move(directory), .last = std::move(component)};
-      return DosError::None;
+      return DosError::kNone;
     }
     rest.remove_prefix(separator - rest.begin() + 1);
-    if (component.empty() || HasWildcards(component)) return DosError::PathNotFound;
+    if (component.empty() || HasWildcards(component)) return DosError::kPathNotFound;
     if (component == ".") continue;
     if (component == "..") {
       if (!directory.empty()) directory.pop_back();  // the root's parent is the root
       continue;
     }
     const auto* name = find_name(directory, component);
-    if (name == nullptr) return DosError::PathNotFound;
+    if (name == nullptr) return DosError::kPathNotFound;
     const auto host = inspect(host_path(directory) / name->host);
-    if (!host || !S_ISDIR(host->status.st_mode)) return DosError::PathNotFound;
+    if (!host || !S_ISDIR(host->status.st_mode)) return DosError::kPathNotFound;
     directory.push_back(name->host);
   }
 }

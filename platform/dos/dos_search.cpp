@@ -37,21 +37,21 @@ bool MaskAdmits(uint8_t mask, uint8_t attributes) {
 DosError DosKernel::find_first(std::string_view spec, uint8_t mask, FindCursor& cursor,
                                FindData& found) {
   Location location;
-  if (const DosError error = locate(spec, location); error != DosError::None) return error;
+  if (const DosError error = locate(spec, location); error != DosError::kNone) return error;
   const auto pattern = CompilePattern(location.last);
   // The drive has no volume label, so a search for one finds nothing.
-  if (!pattern || mask == kVolumeLabel) return DosError::NoMoreFiles;
+  if (!pattern || mask == kVolumeLabel) return DosError::kNoMoreFiles;
   const fs::path directory = host_path(location.directory);
   // Listed, checked and deleted later through one descriptor: what the
   // program is shown is what this directory held.
   const auto held = hold_directory(location.directory);
-  if (!held) return DosError::PathNotFound;
+  if (!held) return DosError::kPathNotFound;
   // Only entries of a matching extension are named and looked at; the others
   // cannot match, and naming them later gives them the same names.
   const auto listing = ReadHostDirectory(*held, [&pattern](std::string_view host) {
     return ExtensionMatches(*pattern, DosExtensionOf(host));
   });
-  if (!listing) return DosError::PathNotFound;
+  if (!listing) return DosError::kPathNotFound;
 
   Search search{.id = 0, .entries = {}};
   if (!location.directory.empty() && (mask & kDirectory) != 0) {
@@ -76,7 +76,7 @@ DosError DosKernel::find_first(std::string_view spec, uint8_t mask, FindCursor& 
     name->listed = {.identity = host->identity, .directory = held};
     search.entries.push_back(FindDataOf(name->dos, host->status, attributes));
   }
-  if (search.entries.empty()) return DosError::NoMoreFiles;
+  if (search.entries.empty()) return DosError::kNoMoreFiles;
   std::sort(search.entries.begin() + static_cast<std::ptrdiff_t>(dot_entries), search.entries.end(),
             [](const FindData& a, const FindData& b) { return a.name < b.name; });
 
@@ -86,17 +86,17 @@ DosError DosKernel::find_first(std::string_view spec, uint8_t mask, FindCursor& 
   if (searches_.size() == kMaxSearches) searches_.pop_front();
   searches_.push_back(std::move(search));
   cursor = {.search = last_search_, .next = 1};
-  return DosError::None;
+  return DosError::kNone;
 }
 
 DosError DosKernel::find_next(FindCursor& cursor, FindData& found) {
   const auto search = std::find_if(searches_.begin(), searches_.end(),
                                    [&](const Search& s) { return s.id == cursor.search; });
   if (search == searches_.end() || cursor.next >= search->entries.size()) {
-    return DosError::NoMoreFiles;
+    return DosError::kNoMoreFiles;
   }
   found = search->entries[cursor.next++];
-  return DosError::None;
+  return DosError::kNone;
 }
 
 }  // namespace mopkit::dos

@@ -27,8 +27,8 @@ std::optional<std::string> ReadPath(const Memory& memory, uint16_t segment, uint
 }
 
 void Finish(Registers& cpu, DosError error) {
-  if (error != DosError::None) cpu.ax = static_cast<uint16_t>(error);
-  SetCarry(cpu, error != DosError::None);
+  if (error != DosError::kNone) cpu.ax = static_cast<uint16_t>(error);
+  SetCarry(cpu, error != DosError::kNone);
 }
 
 using PathOperation = DosError (DosKernel::*)(std::string_view);
@@ -37,7 +37,7 @@ void InstallPathOperation(Machine& machine, dos::DosState& state, uint8_t functi
                           PathOperation operation) {
   machine.set_function_handler(0x21, function, [&machine, &state, operation](Registers& cpu) {
     const auto path = ReadPath(machine.memory(), cpu.ds, cpu.dx);
-    Finish(cpu, path ? (state.kernel().*operation)(*path) : DosError::PathNotFound);
+    Finish(cpu, path ? (state.kernel().*operation)(*path) : DosError::kPathNotFound);
   });
 }
 
@@ -50,11 +50,11 @@ void WriteRecord(Machine& machine, const dos::TransferArea& area, const dos::Fin
 
 void FindFirst(Machine& machine, dos::DosState& state, Registers& cpu) {
   const auto spec = ReadPath(machine.memory(), cpu.ds, cpu.dx);
-  if (!spec) return Finish(cpu, DosError::PathNotFound);
+  if (!spec) return Finish(cpu, DosError::kPathNotFound);
   dos::FindCursor cursor;
   dos::FindData found;
   const DosError error = state.kernel().find_first(*spec, LowByte(cpu.cx), cursor, found);
-  if (error == DosError::None) {
+  if (error == DosError::kNone) {
     WriteRecord(machine, state.transfer, cursor, found);
     cpu.ax = 0;
   }
@@ -67,8 +67,8 @@ void FindNext(Machine& machine, dos::DosState& state, Registers& cpu) {
   machine.memory().read_block(area.segment, area.offset, record);
   auto cursor = dos::ReadFindCursor(record);
   dos::FindData found;
-  const DosError error = cursor ? state.kernel().find_next(*cursor, found) : DosError::NoMoreFiles;
-  if (error == DosError::None) {
+  const DosError error = cursor ? state.kernel().find_next(*cursor, found) : DosError::kNoMoreFiles;
+  if (error == DosError::kNone) {
     WriteRecord(machine, area, *cursor, found);
     cpu.ax = 0;
   }
@@ -77,19 +77,19 @@ void FindNext(Machine& machine, dos::DosState& state, Registers& cpu) {
 
 void FileAttributes(Machine& machine, DosKernel& kernel, Registers& cpu) {
   const auto path = ReadPath(machine.memory(), cpu.ds, cpu.dx);
-  if (!path) return Finish(cpu, DosError::PathNotFound);
+  if (!path) return Finish(cpu, DosError::kPathNotFound);
   switch (LowByte(cpu.ax)) {
     case 0x00: {
       uint8_t attributes = 0;
       const DosError error = kernel.get_attributes(*path, attributes);
-      if (error == DosError::None) cpu.cx = attributes;
+      if (error == DosError::kNone) cpu.cx = attributes;
       return Finish(cpu, error);
     }
     case 0x01:
-      return Finish(cpu, cpu.cx > 0xFF ? DosError::AccessDenied
+      return Finish(cpu, cpu.cx > 0xFF ? DosError::kAccessDenied
                                        : kernel.set_attributes(*path, LowByte(cpu.cx)));
     default:
-      return Finish(cpu, DosError::InvalidFunction);
+      return Finish(cpu, DosError::kInvalidFunction);
   }
 }
 
@@ -101,7 +101,7 @@ void dos::InstallDosFileServices(Machine& machine, DosState& state) {
   machine.set_function_handler(0x21, 0x47, [&machine, &state](Registers& cpu) {
     std::string directory;
     const DosError error = state.kernel().current_directory(LowByte(cpu.dx), directory);
-    if (error == DosError::None) {
+    if (error == DosError::kNone) {
       machine.memory().write_asciiz(cpu.ds, cpu.si, directory);
       cpu.ax = 0x0100;
     }

@@ -57,7 +57,7 @@ bool WantsMonochrome(int terminal_colours, std::string_view no_color, bool mono_
 }
 
 ColourMode ColourModeFor(VideoAdapter adapter, int terminal_colours) {
-  if (adapter == VideoAdapter::Monochrome) return ColourMode::kMonochrome;
+  if (adapter == VideoAdapter::kMonochrome) return ColourMode::kMonochrome;
   return terminal_colours >= 16 ? ColourMode::kSixteen : ColourMode::kEight;
 }
 

@@ -14,7 +14,7 @@ TEST(BeginScreen, ClearsInGreyOnBlackWhateverTheCurrentColoursAndShowsTheTitle) 
   ShowText(5, column, 15, 4, "left over");  // leaves bright white on red current
   BeginScreen();
   EXPECT_EQ(pc.row_text(1, 1, 12), " MOPKIT 1.0 ");
-  for (int column = 1; column <= 12; ++column) EXPECT_EQ(pc.attr_at(1, column), 0x1F);
+  for (int cell = 1; cell <= 12; ++cell) EXPECT_EQ(pc.attr_at(1, cell), 0x1F);
   EXPECT_EQ(pc.row_text(1, 13, 80), std::string(68, ' '));
   EXPECT_EQ(pc.attr_at(1, 13), 0x07);
   EXPECT_EQ(pc.row_text(5), std::string(80, ' '));

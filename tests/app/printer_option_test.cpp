@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 MachineConfig ConfigFor(const std::vector<std::string_view>& words) {
   const LauncherOptions options = ParseLauncherOptions(words);
   EXPECT_EQ(options.error, "");
-  return MachineConfigFor(options, VideoAdapter::Colour);
+  return MachineConfigFor(options, VideoAdapter::kColour);
 }
 
 TEST(PrinterOption, Lpt1FileGivesAReadyPrinterThatPrintsIntoIt) {

@@ -386,7 +386,7 @@ TEST(MachineState, MemoryAndVideoOfTheEmulatedPc) {
     int16_t mode;
   };
   for (const Case& c :
-       {Case{"colour", VideoAdapter::Colour, 3}, Case{"monochrome", VideoAdapter::Monochrome, 7}}) {
+       {Case{"colour", VideoAdapter::kColour, 3}, Case{"monochrome", VideoAdapter::kMonochrome, 7}}) {
     SCOPED_TRACE(c.name);
     TestPc pc({.adapter = c.adapter});
     int16_t kilobytes = 0;

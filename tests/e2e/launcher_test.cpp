@@ -240,8 +240,8 @@ INSTANTIATE_TEST_SUITE_P(Signals, EndBySignal,
                                          SignalCase{"CtrlC", 0, 128 + SIGINT},
                                          SignalCase{"SIGSEGV", SIGSEGV, 128 + SIGSEGV},
                                          SignalCase{"SIGABRT", SIGABRT, 128 + SIGABRT}),
-                         [](const testing::TestParamInfo<SignalCase>& info) {
-                           return std::string(info.param.name);
+                         [](const testing::TestParamInfo<SignalCase>& case_info) {
+                           return std::string(case_info.param.name);
                          });
 
 TEST(EndBySignalWhileTheTerminalDoesNotRead, SigtermEndsAtOnceAndRestoresTheModes) {

@@ -100,8 +100,8 @@ INSTANTIATE_TEST_SUITE_P(Terminals, StartAndEnd,
                                          TerminalCase{"linux_console", "linux", 25, 80},
                                          TerminalCase{"screen", "screen", 25, 80},
                                          TerminalCase{"larger_xterm", "xterm-256color", 30, 100}),
-                         [](const testing::TestParamInfo<TerminalCase>& info) {
-                           return std::string(info.param.name);
+                         [](const testing::TestParamInfo<TerminalCase>& case_info) {
+                           return std::string(case_info.param.name);
                          });
 
 TEST(TypeAhead, KeyPressedDuringTheBannerReachesThePrompt) {

@@ -63,7 +63,7 @@ TEST(FastWrite, EmptyTextTouchesNothing) {
 }
 
 TEST(FastWrite, MonochromeWritesToB000WithoutPortsOrInterrupts) {
-  TestPc pc({.adapter = VideoAdapter::Monochrome});
+  TestPc pc({.adapter = VideoAdapter::kMonochrome});
   FastWrite("Hi", 1, 1, 0x70);
   EXPECT_EQ(PeekByte(0xB000, 0), 'H');
   EXPECT_EQ(PeekByte(0xB000, 3), 0x70);

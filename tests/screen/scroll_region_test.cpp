@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 
 #include "platform/test_host/test_host.h"
@@ -68,7 +69,7 @@ TEST(ScrollRegion, EmptyTextLeavesTheFreedRowBlank) {
 }
 
 TEST(ScrollRegion, OtherDirectionsLeaveTheScreenAlone) {
-  for (const int16_t direction : {0, 2, -2}) {
+  for (const int16_t direction : std::initializer_list<int16_t>{0, 2, -2}) {
     SCOPED_TRACE(direction);
     StripScreen screen;
     TestPc& pc = screen.pc;

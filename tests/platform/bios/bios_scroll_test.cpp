@@ -111,7 +111,7 @@ TEST(BiosScroll, CornersBeyondTheScreenStopAtItsEdge) {
 }
 
 TEST(BiosScroll, WorksInTheMonochromeAdaptersMemory) {
-  TestPc pc(MachineConfig{.adapter = VideoAdapter::Monochrome});
+  TestPc pc(MachineConfig{.adapter = VideoAdapter::kMonochrome});
   FillRowsWithLetters(pc);
   Registers regs = ScrollCall(0x06, 1);
   CallInterrupt(0x10, regs, regs);

@@ -16,7 +16,7 @@ TEST(BiosDataArea, ColourAndMonochromeMachines) {
     uint16_t crt_port;
   };
   for (const Case& c :
-       {Case{VideoAdapter::Colour, 0x20, 0x3D4}, Case{VideoAdapter::Monochrome, 0x30, 0x3B4}}) {
+       {Case{VideoAdapter::kColour, 0x20, 0x3D4}, Case{VideoAdapter::kMonochrome, 0x30, 0x3B4}}) {
     TestPc pc({.adapter = c.adapter});
     EXPECT_EQ(PeekWord(0x40, 0x10) & 0x30, c.video_bits);
     EXPECT_EQ(PeekWord(0x40, 0x4A), 80);

@@ -53,14 +53,14 @@ TEST_F(KernelTest, AttributesFromModeBitsAndTheStoredAttribute) {
   for (const Case& c : cases) {
     const std::string name = c.host[0] == '.' ? "HIDDEN~1" : UpperAscii(c.host);
     uint8_t attributes = 0xFF;
-    EXPECT_EQ(kernel.get_attributes(name, attributes), DosError::None) << c.what;
+    EXPECT_EQ(kernel.get_attributes(name, attributes), DosError::kNone) << c.what;
     EXPECT_EQ(attributes, c.attributes) << c.what;
   }
   scratch.dir("sub");
   uint8_t attributes = 0;
-  EXPECT_EQ(kernel.get_attributes("SUB", attributes), DosError::None);
+  EXPECT_EQ(kernel.get_attributes("SUB", attributes), DosError::kNone);
   EXPECT_EQ(attributes, 0x10);
-  EXPECT_EQ(kernel.get_attributes("MISSING", attributes), DosError::FileNotFound);
+  EXPECT_EQ(kernel.get_attributes("MISSING", attributes), DosError::kFileNotFound);
 }
 
 TEST_F(KernelTest, SetAttributesKeepsThemInTheModeAndTheStoredAttribute) {
@@ -68,25 +68,25 @@ TEST_F(KernelTest, SetAttributesKeepsThemInTheModeAndTheStoredAttribute) {
   scratch.dir("sub");
   uint8_t attributes = 0;
 
-  EXPECT_EQ(kernel.set_attributes("FILE.TXT", 0x03), DosError::None);
-  EXPECT_EQ(kernel.get_attributes("FILE.TXT", attributes), DosError::None);
+  EXPECT_EQ(kernel.set_attributes("FILE.TXT", 0x03), DosError::kNone);
+  EXPECT_EQ(kernel.get_attributes("FILE.TXT", attributes), DosError::kNone);
   EXPECT_EQ(attributes, 0x03);
   EXPECT_EQ(ReadStoredAttributes(path), uint8_t{0x03});
   EXPECT_EQ(fs::status(path).permissions() & fs::perms::owner_write, fs::perms::none);
 
-  EXPECT_EQ(kernel.set_attributes("FILE.TXT", 0x20), DosError::None);
-  EXPECT_EQ(kernel.get_attributes("FILE.TXT", attributes), DosError::None);
+  EXPECT_EQ(kernel.set_attributes("FILE.TXT", 0x20), DosError::kNone);
+  EXPECT_EQ(kernel.get_attributes("FILE.TXT", attributes), DosError::kNone);
   EXPECT_EQ(attributes, 0x20);
   EXPECT_NE(fs::status(path).permissions() & fs::perms::owner_write, fs::perms::none);
 
   for (const uint8_t refused : std::initializer_list<uint8_t>{0x10, 0x08, 0x40}) {
-    EXPECT_EQ(kernel.set_attributes("FILE.TXT", refused), DosError::AccessDenied) << +refused;
+    EXPECT_EQ(kernel.set_attributes("FILE.TXT", refused), DosError::kAccessDenied) << +refused;
   }
-  EXPECT_EQ(kernel.set_attributes("SUB", 0x02), DosError::AccessDenied) << "a directory is one";
-  EXPECT_EQ(kernel.set_attributes("SUB", 0x12), DosError::None);
-  EXPECT_EQ(kernel.get_attributes("SUB", attributes), DosError::None);
+  EXPECT_EQ(kernel.set_attributes("SUB", 0x02), DosError::kAccessDenied) << "a directory is one";
+  EXPECT_EQ(kernel.set_attributes("SUB", 0x12), DosError::kNone);
+  EXPECT_EQ(kernel.get_attributes("SUB", attributes), DosError::kNone);
   EXPECT_EQ(attributes, 0x12);
-  EXPECT_EQ(kernel.set_attributes("*.TXT", 0x20), DosError::FileNotFound);
+  EXPECT_EQ(kernel.set_attributes("*.TXT", 0x20), DosError::kFileNotFound);
 }
 
 TEST(DosTime, LocalTimeInPackedWordsHeldToTheYearsDosCanShow) {

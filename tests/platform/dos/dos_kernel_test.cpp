@@ -37,7 +37,7 @@ TEST(KernelStart, CurrentDirectoryIsTheWorkingDirectoryInDosNames) {
   const std::string directory = CurrentDirectory(kernel);
   EXPECT_TRUE(directory.ends_with("\\LONGDI~1\\MAIL")) << directory;
   // The path DOS shows leads back to the same place.
-  EXPECT_EQ(kernel.change_directory("C:\\" + directory), DosError::None);
+  EXPECT_EQ(kernel.change_directory("C:\\" + directory), DosError::kNone);
   EXPECT_EQ(CurrentDirectory(kernel), directory);
 }
 
@@ -53,10 +53,10 @@ TEST(KernelStart, AWorkingDirectoryTooDeepForDosBecomesTheDriveRoot) {
   EXPECT_EQ(NamesFound(kernel, "C:\\*.*", 0x3F), std::vector<std::string>{"MAIL.QWK"})
       << "the root of a drive has no . and ..";
   // .. never climbs above the drive's root.
-  EXPECT_EQ(kernel.change_directory(".."), DosError::None);
+  EXPECT_EQ(kernel.change_directory(".."), DosError::kNone);
   EXPECT_EQ(CurrentDirectory(kernel), "");
   uint8_t attributes = 0;
-  EXPECT_EQ(kernel.get_attributes("C:\\..\\..\\MAIL.QWK", attributes), DosError::None);
+  EXPECT_EQ(kernel.get_attributes("C:\\..\\..\\MAIL.QWK", attributes), DosError::kNone);
 }
 
 TEST(KernelStart, OnlyDriveCExists) {
@@ -65,11 +65,11 @@ TEST(KernelStart, OnlyDriveCExists) {
   DosKernel kernel(scratch.path());
   std::string directory;
   uint8_t attributes = 0;
-  EXPECT_EQ(kernel.current_directory(1, directory), DosError::InvalidDrive);
-  EXPECT_EQ(kernel.current_directory(4, directory), DosError::InvalidDrive);
-  EXPECT_EQ(kernel.current_directory(3, directory), DosError::None);
-  EXPECT_EQ(kernel.get_attributes("D:MAIL.QWK", attributes), DosError::InvalidDrive);
-  EXPECT_EQ(kernel.get_attributes("c:MAIL.QWK", attributes), DosError::None);
+  EXPECT_EQ(kernel.current_directory(1, directory), DosError::kInvalidDrive);
+  EXPECT_EQ(kernel.current_directory(4, directory), DosError::kInvalidDrive);
+  EXPECT_EQ(kernel.current_directory(3, directory), DosError::kNone);
+  EXPECT_EQ(kernel.get_attributes("D:MAIL.QWK", attributes), DosError::kInvalidDrive);
+  EXPECT_EQ(kernel.get_attributes("c:MAIL.QWK", attributes), DosError::kNone);
 }
 
 TEST_F(KernelTest, EveryHostNameReachesDosAsAValidDistinctName) {
@@ -97,11 +97,11 @@ TEST_F(KernelTest, LookupsIgnoreCaseAndTrailingBlanks) {
   for (const char* path :
        {"MAIL\\PACKET.QWK", "mail\\packet.qwk", "MAIL\\PACKET.QWK    ", "MAIL   \\PACKET.QWK",
         ".\\MAIL\\.\\PACKET.QWK", "MAIL/PACKET.QWK", "MAIL\\..\\MAIL\\PACKET.QWK"}) {
-    EXPECT_EQ(kernel.get_attributes(path, attributes), DosError::None) << path;
+    EXPECT_EQ(kernel.get_attributes(path, attributes), DosError::kNone) << path;
   }
   for (const char* path : {"MAIL\\PACKET.QW", "MAIL\\\\PACKET.QWK", "MAIL\\PACKET.QWK\\",
                            " MAIL\\PACKET.QWK", "MAIL\\PACKET .QWK", "MAIL*\\PACKET.QWK"}) {
-    EXPECT_NE(kernel.get_attributes(path, attributes), DosError::None) << path;
+    EXPECT_NE(kernel.get_attributes(path, attributes), DosError::kNone) << path;
   }
 }
 
@@ -116,17 +116,17 @@ TEST_F(KernelTest, DeleteRefusesWhatDosRefusesAndTouchesNothing) {
     DosError error;
   };
   for (const Case& c : {
-           Case{"a missing file", "MISSING.TXT", DosError::FileNotFound},
-           Case{"a directory", "SUB", DosError::AccessDenied},
-           Case{"a link to a directory", "SUBLINK", DosError::AccessDenied},
-           Case{"a read-only file", "READONLY.TXT", DosError::AccessDenied},
-           Case{"a wildcard", "*.TXT", DosError::FileNotFound},
-           Case{"a single-character wildcard", "KEEP.TX?", DosError::FileNotFound},
-           Case{"an empty name", "", DosError::PathNotFound},
-           Case{"the current directory", ".", DosError::FileNotFound},
-           Case{"a directory path", "SUB\\", DosError::PathNotFound},
-           Case{"another drive", "D:KEEP.TXT", DosError::InvalidDrive},
-           Case{"a longer name cut to 8.3", "KEEPFILEXY.TXT", DosError::FileNotFound},
+           Case{"a missing file", "MISSING.TXT", DosError::kFileNotFound},
+           Case{"a directory", "SUB", DosError::kAccessDenied},
+           Case{"a link to a directory", "SUBLINK", DosError::kAccessDenied},
+           Case{"a read-only file", "READONLY.TXT", DosError::kAccessDenied},
+           Case{"a wildcard", "*.TXT", DosError::kFileNotFound},
+           Case{"a single-character wildcard", "KEEP.TX?", DosError::kFileNotFound},
+           Case{"an empty name", "", DosError::kPathNotFound},
+           Case{"the current directory", ".", DosError::kFileNotFound},
+           Case{"a directory path", "SUB\\", DosError::kPathNotFound},
+           Case{"another drive", "D:KEEP.TXT", DosError::kInvalidDrive},
+           Case{"a longer name cut to 8.3", "KEEPFILEXY.TXT", DosError::kFileNotFound},
        }) {
     EXPECT_EQ(kernel.delete_file(c.path), c.error) << c.what;
   }
@@ -144,18 +144,18 @@ TEST_F(KernelTest, DeleteRemovesExactlyTheEntryTheNameResolvesTo) {
 
   EXPECT_EQ(NamesFound(kernel, "LONGFI~?.TXT", 0),
             (std::vector<std::string>{"LONGFI~1.TXT", "LONGFI~2.TXT"}));
-  EXPECT_EQ(kernel.delete_file("LONGFI~2.TXT"), DosError::None);
+  EXPECT_EQ(kernel.delete_file("LONGFI~2.TXT"), DosError::kNone);
   EXPECT_TRUE(scratch.exists("longfile-a.txt"));
   EXPECT_FALSE(scratch.exists("longfile-b.txt"));
   // The alias stays with the file that is left, the freed one names nothing.
-  EXPECT_EQ(kernel.delete_file("LONGFI~2.TXT"), DosError::FileNotFound);
+  EXPECT_EQ(kernel.delete_file("LONGFI~2.TXT"), DosError::kFileNotFound);
   EXPECT_EQ(NamesFound(kernel, "LONGFI~?.TXT", 0), std::vector<std::string>{"LONGFI~1.TXT"});
 
   EXPECT_EQ(kernel.delete_file("C:\\" + CurrentDirectory(kernel) + "\\LOWER.QWK   "),
-            DosError::None);
+            DosError::kNone);
   EXPECT_FALSE(scratch.exists("lower.qwk"));
 
-  EXPECT_EQ(kernel.delete_file("LINK.TXT"), DosError::None);
+  EXPECT_EQ(kernel.delete_file("LINK.TXT"), DosError::kNone);
   EXPECT_FALSE(scratch.exists("link.txt"));
   EXPECT_EQ(Contents(scratch / "target.txt"), "target") << "a link's target is not deleted";
 }
@@ -166,11 +166,11 @@ TEST_F(KernelTest, DeleteRefusesAFileReplacedSinceTheSearchListedIt) {
   scratch.file("new.tmp", "new");
   fs::rename(scratch / "new.tmp", scratch / "mail.qwk");
 
-  EXPECT_EQ(kernel.delete_file("MAIL.QWK"), DosError::AccessDenied);
+  EXPECT_EQ(kernel.delete_file("MAIL.QWK"), DosError::kAccessDenied);
   EXPECT_EQ(Contents(scratch / "mail.qwk"), "new");
   // Once a search has shown the new file, it is the one the name means.
   ASSERT_EQ(NamesFound(kernel, "*.QWK", 0), std::vector<std::string>{"MAIL.QWK"});
-  EXPECT_EQ(kernel.delete_file("MAIL.QWK"), DosError::None);
+  EXPECT_EQ(kernel.delete_file("MAIL.QWK"), DosError::kNone);
   EXPECT_FALSE(scratch.exists("mail.qwk"));
 }
 
@@ -205,22 +205,22 @@ TEST(ListedFiles, DeleteRefusesAPacketWrittenOrReplacedSinceTheListing) {
     DosError error;
   };
   for (const Case& c : {
-           Case{"unchanged", [](ListedPacket&) {}, DosError::None},
+           Case{"unchanged", [](ListedPacket&) {}, DosError::kNone},
            Case{"made read-only and writable again by DOS",
                 [](ListedPacket& p) {
-                  ASSERT_EQ(p.kernel.set_attributes("MYBBS.QWK", 0x21), DosError::None);
-                  ASSERT_EQ(p.kernel.set_attributes("MYBBS.QWK", 0x20), DosError::None);
+                  ASSERT_EQ(p.kernel.set_attributes("MYBBS.QWK", 0x21), DosError::kNone);
+                  ASSERT_EQ(p.kernel.set_attributes("MYBBS.QWK", 0x20), DosError::kNone);
                 },
-                DosError::None},
+                DosError::kNone},
            Case{"rewritten in place, same size",
                 [](ListedPacket& p) { p.scratch.file("mybbs.qwk", "LISTED"); },
-                DosError::AccessDenied},
+                DosError::kAccessDenied},
            Case{"removed and made again",
                 [](ListedPacket& p) {
                   fs::remove(p.path());
                   p.scratch.file("mybbs.qwk", "listed");
                 },
-                DosError::AccessDenied},
+                DosError::kAccessDenied},
            Case{"replaced by a rename, getting the old inode number back",
                 [](ListedPacket& p) {
                   fs::rename(p.scratch.file("new.tmp", "listed"), p.path());
@@ -229,7 +229,7 @@ TEST(ListedFiles, DeleteRefusesAPacketWrittenOrReplacedSinceTheListing) {
                     status.st_ino = old.st_ino;
                   });
                 },
-                DosError::AccessDenied},
+                DosError::kAccessDenied},
            Case{"alike in all but a change time one nanosecond later",
                 [](ListedPacket& p) {
                   p.see_packet_as([old = p.listed](struct stat& status) {
@@ -237,12 +237,12 @@ TEST(ListedFiles, DeleteRefusesAPacketWrittenOrReplacedSinceTheListing) {
                     status.st_ctim.tv_nsec += old.st_ctim.tv_nsec < 999'999'999 ? 1 : -1;
                   });
                 },
-                DosError::AccessDenied},
+                DosError::kAccessDenied},
        }) {
     ListedPacket packet;
     c.change(packet);
     EXPECT_EQ(packet.kernel.delete_file("MYBBS.QWK"), c.error) << c.what;
-    EXPECT_EQ(fs::exists(packet.path()), c.error != DosError::None) << c.what;
+    EXPECT_EQ(fs::exists(packet.path()), c.error != DosError::kNone) << c.what;
   }
 }
 
@@ -277,14 +277,14 @@ TEST(ListedFiles, DeletesStayInTheDirectoryThatWasListed) {
       }
     }
     DosKernel kernel(scratch.path());
-    ASSERT_EQ(kernel.change_directory("MAIL"), DosError::None);
+    ASSERT_EQ(kernel.change_directory("MAIL"), DosError::kNone);
     ASSERT_EQ(NamesFound(kernel, "*.QWK", 0), (std::vector<std::string>{"A.QWK", "B.QWK"}));
-    EXPECT_EQ(kernel.delete_file("A.QWK"), DosError::None) << c.what;
+    EXPECT_EQ(kernel.delete_file("A.QWK"), DosError::kNone) << c.what;
     if (c.swap(scratch) != 0) {
       ASSERT_TRUE(errno == EINVAL || errno == ENOSYS) << c.what << ": " << errno;
       GTEST_SKIP() << "no exchanging renames on this file system";
     }
-    EXPECT_EQ(kernel.delete_file("B.QWK"), DosError::None) << c.what;
+    EXPECT_EQ(kernel.delete_file("B.QWK"), DosError::kNone) << c.what;
     // The listed directory is now at "link": both its files are gone.
     EXPECT_FALSE(scratch.exists("link/a.qwk")) << c.what;
     EXPECT_FALSE(scratch.exists("link/b.qwk")) << c.what;
@@ -313,63 +313,63 @@ TEST_F(KernelTest, ManyListedDirectoriesHoldFewDescriptorsAndStillGuardTheirFile
   EXPECT_LE(OpenDescriptors(), before + kMaxHeldDirectories);
   // The mail directory was let go long ago; its files are still checked.
   scratch.file("mail/changed.qwk", "LISTED");
-  EXPECT_EQ(kernel.delete_file("MAIL\\CHANGED.QWK"), DosError::AccessDenied);
-  EXPECT_EQ(kernel.delete_file("MAIL\\KEPT.QWK"), DosError::None);
+  EXPECT_EQ(kernel.delete_file("MAIL\\CHANGED.QWK"), DosError::kAccessDenied);
+  EXPECT_EQ(kernel.delete_file("MAIL\\KEPT.QWK"), DosError::kNone);
   EXPECT_TRUE(scratch.exists("mail/changed.qwk"));
   EXPECT_FALSE(scratch.exists("mail/kept.qwk"));
 }
 
 TEST_F(KernelTest, MakeChangeAndRemoveDirectories) {
-  EXPECT_EQ(kernel.make_directory("NEWDIR"), DosError::None);
+  EXPECT_EQ(kernel.make_directory("NEWDIR"), DosError::kNone);
   EXPECT_TRUE(fs::is_directory(scratch / "NEWDIR"));
-  EXPECT_EQ(kernel.make_directory("newdir"), DosError::AccessDenied) << "exists";
-  EXPECT_EQ(kernel.make_directory("LONGDIRECTORY"), DosError::PathNotFound);
-  EXPECT_EQ(kernel.make_directory("MISSING\\SUB"), DosError::PathNotFound);
+  EXPECT_EQ(kernel.make_directory("newdir"), DosError::kAccessDenied) << "exists";
+  EXPECT_EQ(kernel.make_directory("LONGDIRECTORY"), DosError::kPathNotFound);
+  EXPECT_EQ(kernel.make_directory("MISSING\\SUB"), DosError::kPathNotFound);
 
   const std::string start = CurrentDirectory(kernel);
-  EXPECT_EQ(kernel.change_directory("NEWDIR"), DosError::None);
+  EXPECT_EQ(kernel.change_directory("NEWDIR"), DosError::kNone);
   EXPECT_EQ(CurrentDirectory(kernel), start + "\\NEWDIR");
-  EXPECT_EQ(kernel.remove_directory("."), DosError::CurrentDirectory);
-  EXPECT_EQ(kernel.remove_directory("C:\\" + start + "\\NEWDIR"), DosError::CurrentDirectory);
-  EXPECT_EQ(kernel.change_directory(".."), DosError::None);
+  EXPECT_EQ(kernel.remove_directory("."), DosError::kCurrentDirectory);
+  EXPECT_EQ(kernel.remove_directory("C:\\" + start + "\\NEWDIR"), DosError::kCurrentDirectory);
+  EXPECT_EQ(kernel.change_directory(".."), DosError::kNone);
   EXPECT_EQ(CurrentDirectory(kernel), start);
 
   scratch.file("NEWDIR/inside.txt");
-  EXPECT_EQ(kernel.remove_directory("NEWDIR"), DosError::AccessDenied) << "not empty";
+  EXPECT_EQ(kernel.remove_directory("NEWDIR"), DosError::kAccessDenied) << "not empty";
   EXPECT_TRUE(scratch.exists("NEWDIR/inside.txt"));
   fs::remove(scratch / "NEWDIR/inside.txt");
-  EXPECT_EQ(kernel.remove_directory("NEWDIR"), DosError::None);
+  EXPECT_EQ(kernel.remove_directory("NEWDIR"), DosError::kNone);
   EXPECT_FALSE(scratch.exists("NEWDIR"));
   // Made again after removal, it is found under the same name.
-  EXPECT_EQ(kernel.make_directory("NEWDIR"), DosError::None);
-  EXPECT_EQ(kernel.change_directory("NEWDIR"), DosError::None);
+  EXPECT_EQ(kernel.make_directory("NEWDIR"), DosError::kNone);
+  EXPECT_EQ(kernel.change_directory("NEWDIR"), DosError::kNone);
 
   // A link to a directory is no directory to remove, and its target stays.
   fs::create_directory_symlink(scratch / "NEWDIR", scratch / "dirlink");
-  EXPECT_EQ(kernel.remove_directory("..\\DIRLINK"), DosError::AccessDenied);
+  EXPECT_EQ(kernel.remove_directory("..\\DIRLINK"), DosError::kAccessDenied);
   EXPECT_TRUE(fs::is_directory(scratch / "NEWDIR"));
 
-  EXPECT_EQ(kernel.change_directory("C:\\"), DosError::None);
+  EXPECT_EQ(kernel.change_directory("C:\\"), DosError::kNone);
   EXPECT_EQ(CurrentDirectory(kernel), "");
-  EXPECT_EQ(kernel.remove_directory("C:\\"), DosError::AccessDenied);
+  EXPECT_EQ(kernel.remove_directory("C:\\"), DosError::kAccessDenied);
 }
 
 TEST_F(KernelTest, ChangeDirectoryRefusesFilesMissingPathsAndTooDeepPaths) {
   scratch.file("file.txt");
   const std::string start = CurrentDirectory(kernel);
   for (const char* path : {"FILE.TXT", "MISSING", "", "C:", "*", "FILE.TXT\\.."}) {
-    EXPECT_EQ(kernel.change_directory(path), DosError::PathNotFound) << path;
+    EXPECT_EQ(kernel.change_directory(path), DosError::kPathNotFound) << path;
   }
   EXPECT_EQ(CurrentDirectory(kernel), start);
 
   std::string deep;
   for (int level = 0; level < 8; ++level) deep += "directry/";
   scratch.dir(deep);
-  DosError error = DosError::None;
-  while ((error = kernel.change_directory("DIRECTRY")) == DosError::None) {
+  DosError error = DosError::kNone;
+  while ((error = kernel.change_directory("DIRECTRY")) == DosError::kNone) {
     EXPECT_LE(CurrentDirectory(kernel).size(), kMaxDirectoryLength);
   }
-  EXPECT_EQ(error, DosError::PathNotFound);
+  EXPECT_EQ(error, DosError::kPathNotFound);
   EXPECT_GT(CurrentDirectory(kernel).size(), kMaxDirectoryLength - 9);
 }
 
@@ -388,16 +388,16 @@ TEST_F(KernelTest, TheCurrentDirectoryNeverComesBackLongerThanDosCanReport) {
   ASSERT_GE(filler, 1u);
   host_path += std::string(filler, 'f') + "/mail";
   scratch.dir(host_path);
-  ASSERT_EQ(kernel.change_directory(UpperAscii(host_path)), DosError::None);
+  ASSERT_EQ(kernel.change_directory(UpperAscii(host_path)), DosError::kNone);
   ASSERT_EQ(CurrentDirectory(kernel).size(), kMaxDirectoryLength);
 
   // Removed on the host, and made again by DOS: the name MAIL now belongs to
   // the new directory, and the old one would show as MAIL~1.
   fs::remove(scratch / host_path);
-  ASSERT_EQ(kernel.make_directory("..\\MAIL"), DosError::None);
+  ASSERT_EQ(kernel.make_directory("..\\MAIL"), DosError::kNone);
   std::string directory = "unchanged";
   const DosError error = kernel.current_directory(0, directory);
-  if (error == DosError::None) {
+  if (error == DosError::kNone) {
     EXPECT_LE(directory.size(), kMaxDirectoryLength) << directory;
   } else {
     EXPECT_EQ(directory, "unchanged");
@@ -420,11 +420,11 @@ TEST(KernelRoot, NoLinkLeadsOutOfTheDrive) {
 
   EXPECT_EQ(NamesFound(kernel, "*.*", 0x3F), (std::vector<std::string>{"INDIR", "INNER"}));
   uint8_t attributes = 0;
-  EXPECT_EQ(kernel.get_attributes("OUT.TXT", attributes), DosError::FileNotFound);
-  EXPECT_EQ(kernel.set_attributes("OUT.TXT", 0x01), DosError::FileNotFound);
-  EXPECT_EQ(kernel.delete_file("OUT.TXT"), DosError::FileNotFound);
-  EXPECT_EQ(kernel.change_directory("OUTDIR"), DosError::PathNotFound);
-  EXPECT_EQ(kernel.make_directory("OUTDIR\\NEW"), DosError::PathNotFound);
+  EXPECT_EQ(kernel.get_attributes("OUT.TXT", attributes), DosError::kFileNotFound);
+  EXPECT_EQ(kernel.set_attributes("OUT.TXT", 0x01), DosError::kFileNotFound);
+  EXPECT_EQ(kernel.delete_file("OUT.TXT"), DosError::kFileNotFound);
+  EXPECT_EQ(kernel.change_directory("OUTDIR"), DosError::kPathNotFound);
+  EXPECT_EQ(kernel.make_directory("OUTDIR\\NEW"), DosError::kPathNotFound);
   EXPECT_FALSE(kernel.host_file("OUTDIR\\SECRET.TXT"));
   EXPECT_FALSE(kernel.host_file("..\\SECRET.TXT"));
   EXPECT_TRUE(fs::exists(secret));

@@ -86,35 +86,35 @@ TEST_F(KernelTest, SearchesAreSnapshotsThatTheirCursorsAloneContinue) {
   for (const char* name : {"a.qwk", "b.qwk", "c.qwk"}) scratch.file(name);
   FindCursor first;
   FindData found;
-  ASSERT_EQ(kernel.find_first("*.QWK", 0, first, found), DosError::None);
+  ASSERT_EQ(kernel.find_first("*.QWK", 0, first, found), DosError::kNone);
   EXPECT_EQ(found.name, "A.QWK");
   scratch.file("b0.qwk");
   fs::remove(scratch / "c.qwk");
 
   FindCursor copy = first;
-  ASSERT_EQ(kernel.find_next(first, found), DosError::None);
+  ASSERT_EQ(kernel.find_next(first, found), DosError::kNone);
   EXPECT_EQ(found.name, "B.QWK");
   FindCursor other;
-  ASSERT_EQ(kernel.find_first("*.QWK", 0, other, found), DosError::None);
-  ASSERT_EQ(kernel.find_next(copy, found), DosError::None);
+  ASSERT_EQ(kernel.find_first("*.QWK", 0, other, found), DosError::kNone);
+  ASSERT_EQ(kernel.find_next(copy, found), DosError::kNone);
   EXPECT_EQ(found.name, "B.QWK") << "a copied cursor goes on from where it was copied";
-  ASSERT_EQ(kernel.find_next(first, found), DosError::None);
+  ASSERT_EQ(kernel.find_next(first, found), DosError::kNone);
   EXPECT_EQ(found.name, "C.QWK") << "the snapshot still holds a file removed since";
-  EXPECT_EQ(kernel.find_next(first, found), DosError::NoMoreFiles);
-  EXPECT_EQ(kernel.find_next(first, found), DosError::NoMoreFiles);
-  ASSERT_EQ(kernel.find_next(other, found), DosError::None);
+  EXPECT_EQ(kernel.find_next(first, found), DosError::kNoMoreFiles);
+  EXPECT_EQ(kernel.find_next(first, found), DosError::kNoMoreFiles);
+  ASSERT_EQ(kernel.find_next(other, found), DosError::kNone);
   EXPECT_EQ(found.name, "B.QWK");
-  ASSERT_EQ(kernel.find_next(other, found), DosError::None);
+  ASSERT_EQ(kernel.find_next(other, found), DosError::kNone);
   EXPECT_EQ(found.name, "B0.QWK");
 
   // Dropped searches are forgotten once enough newer ones were made.
   for (size_t i = 0; i < kMaxSearches; ++i) {
     FindCursor later;
-    ASSERT_EQ(kernel.find_first("*.QWK", 0, later, found), DosError::None);
+    ASSERT_EQ(kernel.find_first("*.QWK", 0, later, found), DosError::kNone);
   }
-  EXPECT_EQ(kernel.find_next(copy, found), DosError::NoMoreFiles);
+  EXPECT_EQ(kernel.find_next(copy, found), DosError::kNoMoreFiles);
   FindCursor stranger{.search = 9999, .next = 0};
-  EXPECT_EQ(kernel.find_next(stranger, found), DosError::NoMoreFiles);
+  EXPECT_EQ(kernel.find_next(stranger, found), DosError::kNoMoreFiles);
 }
 
 // Host names that end like a packet, or almost, each file holding its own name.
@@ -168,7 +168,7 @@ TEST_F(PacketKindTest, EveryNameStaysVisibleUnderTheSameNameWhateverWasSearchedF
 TEST_F(PacketKindTest, DeletingEveryListedPacketLeavesEveryOtherFile) {
   for (const char* spec : {"*.QWK", "*.REP"}) {
     for (const auto& name : NamesFound(kernel, spec, 0x27)) {
-      EXPECT_EQ(kernel.delete_file(name), DosError::None) << name;
+      EXPECT_EQ(kernel.delete_file(name), DosError::kNone) << name;
     }
   }
   std::vector<std::string> left;
@@ -189,15 +189,15 @@ TEST_F(KernelTest, SearchFailures) {
     DosError error;
   };
   for (const Case& c : {
-           Case{"*.REP", DosError::NoMoreFiles},
-           Case{"MISSING\\*.*", DosError::PathNotFound},
-           Case{"LONGFILENAME.QWK", DosError::NoMoreFiles},
-           Case{"E:*.*", DosError::InvalidDrive},
-           Case{"", DosError::PathNotFound},
+           Case{"*.REP", DosError::kNoMoreFiles},
+           Case{"MISSING\\*.*", DosError::kPathNotFound},
+           Case{"LONGFILENAME.QWK", DosError::kNoMoreFiles},
+           Case{"E:*.*", DosError::kInvalidDrive},
+           Case{"", DosError::kPathNotFound},
        }) {
     EXPECT_EQ(kernel.find_first(c.spec, 0x3F, cursor, found), c.error) << c.spec;
   }
-  EXPECT_EQ(kernel.find_first("mail.qwk", 0, cursor, found), DosError::None)
+  EXPECT_EQ(kernel.find_first("mail.qwk", 0, cursor, found), DosError::kNone)
       << "DOS upper-cases the search pattern";
 }
 
@@ -206,8 +206,8 @@ TEST_F(KernelTest, OnlyFilesAndDirectoriesAreSeen) {
   ASSERT_EQ(::mkfifo((scratch / "pipe").c_str(), 0644), 0);
   EXPECT_EQ(NamesFound(kernel, "*.*", 0x27), std::vector<std::string>{"MAIL.QWK"});
   uint8_t attributes = 0;
-  EXPECT_EQ(kernel.get_attributes("PIPE", attributes), DosError::FileNotFound);
-  EXPECT_EQ(kernel.delete_file("PIPE"), DosError::FileNotFound);
+  EXPECT_EQ(kernel.get_attributes("PIPE", attributes), DosError::kFileNotFound);
+  EXPECT_EQ(kernel.delete_file("PIPE"), DosError::kFileNotFound);
   EXPECT_FALSE(kernel.host_file("PIPE"));
   EXPECT_TRUE(scratch.exists("pipe"));
 }

@@ -27,10 +27,10 @@ inline std::vector<dos::FindData> FindAll(dos::DosKernel& kernel, std::string_vi
   std::vector<dos::FindData> all;
   dos::FindCursor cursor;
   dos::FindData found;
-  if (kernel.find_first(spec, mask, cursor, found) != dos::DosError::None) return all;
+  if (kernel.find_first(spec, mask, cursor, found) != dos::DosError::kNone) return all;
   do {
     all.push_back(found);
-  } while (kernel.find_next(cursor, found) == dos::DosError::None);
+  } while (kernel.find_next(cursor, found) == dos::DosError::kNone);
   return all;
 }
 
@@ -43,7 +43,7 @@ inline std::vector<std::string> NamesFound(dos::DosKernel& kernel, std::string_v
 
 inline std::string CurrentDirectory(dos::DosKernel& kernel) {
   std::string directory = "unset";
-  EXPECT_EQ(kernel.current_directory(0, directory), dos::DosError::None);
+  EXPECT_EQ(kernel.current_directory(0, directory), dos::DosError::kNone);
   return directory;
 }
 

@@ -138,9 +138,9 @@ TEST(BiosVideoState, ModeColumnsAndPageFromTheBiosDataArea) {
     uint16_t ax;
   };
   const Case cases[] = {
-      {"colour", VideoAdapter::Colour, 0, 0x5003},
-      {"monochrome", VideoAdapter::Monochrome, 0, 0x5007},
-      {"132 columns", VideoAdapter::Colour, 132, 0x8403},
+      {"colour", VideoAdapter::kColour, 0, 0x5003},
+      {"monochrome", VideoAdapter::kMonochrome, 0, 0x5007},
+      {"132 columns", VideoAdapter::kColour, 132, 0x8403},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -159,8 +159,8 @@ TEST(BiosEquipmentAndMemory, AnswerFromTheBiosDataArea) {
     uint16_t equipment;
   };
   const Case cases[] = {
-      {"colour with a printer", {.adapter = VideoAdapter::Colour, .lpt1 = "lpt1.txt"}, 0x4022},
-      {"monochrome without", {.adapter = VideoAdapter::Monochrome}, 0x0032},
+      {"colour with a printer", {.adapter = VideoAdapter::kColour, .lpt1 = "lpt1.txt"}, 0x4022},
+      {"monochrome without", {.adapter = VideoAdapter::kMonochrome}, 0x0032},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -90,10 +90,10 @@ TEST(TerminalColours, MonochromeWhenTheTerminalHasNoColourOrTheUserSaysSo) {
 }
 
 TEST(TerminalColours, ModeFollowsTheAdapterAndTheTerminal) {
-  EXPECT_EQ(ColourModeFor(VideoAdapter::Colour, 256), ColourMode::kSixteen);
-  EXPECT_EQ(ColourModeFor(VideoAdapter::Colour, 16), ColourMode::kSixteen);
-  EXPECT_EQ(ColourModeFor(VideoAdapter::Colour, 8), ColourMode::kEight);
-  EXPECT_EQ(ColourModeFor(VideoAdapter::Monochrome, 256), ColourMode::kMonochrome);
+  EXPECT_EQ(ColourModeFor(VideoAdapter::kColour, 256), ColourMode::kSixteen);
+  EXPECT_EQ(ColourModeFor(VideoAdapter::kColour, 16), ColourMode::kSixteen);
+  EXPECT_EQ(ColourModeFor(VideoAdapter::kColour, 8), ColourMode::kEight);
+  EXPECT_EQ(ColourModeFor(VideoAdapter::kMonochrome, 256), ColourMode::kMonochrome);
 }
 
 }  // namespace

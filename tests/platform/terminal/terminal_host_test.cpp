@@ -70,7 +70,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(SplitKeyCase{"arrow", "a\x1b", "[A", {"a", kUp}},
                     SplitKeyCase{"arrow_in_ss3_form", "a\x1bO", "B", {"a", kDown}},
                     SplitKeyCase{"lone_esc_settles_after_waiting", "a\x1b", "", {"a", "\x1b"}}),
-    [](const testing::TestParamInfo<SplitKeyCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<SplitKeyCase>& case_info) {
+      return std::string(case_info.param.name);
+    });
 
 struct Paint {
   int row;
@@ -234,7 +236,9 @@ INSTANTIATE_TEST_SUITE_P(
                             1},
                     EndCase{
                         "larger_terminal", 30, {{25, 1, "bottom", 0x07}}, Ending::kCtrlC, 26, 0}),
-    [](const testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<EndCase>& case_info) {
+      return std::string(case_info.param.name);
+    });
 
 TEST_F(HostRun, AfterTheFarewellTheBlankScreenIsLeftInTheTerminalsOwnColours) {
   TerminalScreen terminal(25, 80);

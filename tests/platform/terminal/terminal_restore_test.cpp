@@ -254,8 +254,8 @@ TEST_P(StuckOutput, AnEndingSignalEndsTheProgramAndRestoresTheModes) {
 INSTANTIATE_TEST_SUITE_P(Outputs, StuckOutput,
                          testing::Values(StuckCase{"terminal", Output::kTerminal},
                                          StuckCase{"socket", Output::kSocket}),
-                         [](const testing::TestParamInfo<StuckCase>& info) {
-                           return std::string(info.param.name);
+                         [](const testing::TestParamInfo<StuckCase>& case_info) {
+                           return std::string(case_info.param.name);
                          });
 
 struct ElementCase {
