@@ -3,8 +3,12 @@
 #include <benchmark/benchmark.h>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "biosutil/directory_scan.h"
 #include "platform/core/machine.h"
@@ -24,18 +29,18 @@ namespace fs = std::filesystem;
 constexpr int kSmall = 10'000;
 constexpr int kLarge = 100'000;
 
-// A directory of empty files: one in 333 a packet, the rest message files,
-// half with 8.3 names and half with long names alike in their first
-// characters, which all need aliases.
+// A directory of empty files: one in `packet_every` a packet, the rest
+// message files, half with 8.3 names and half with long names alike in their
+// first characters, which all need aliases.
 class PacketDirectory {
  public:
-  explicit PacketDirectory(int entries) {
+  explicit PacketDirectory(int entries, int packet_every = 333) {
     std::string pattern = (fs::temp_directory_path() / "scan-bench-XXXXXX").string();
     path_ = ::mkdtemp(pattern.data());
     std::array<char, 32> name{};
     for (int i = 0; i < entries; ++i) {
-      if (i % 333 == 0) {
-        std::snprintf(name.data(), name.size(), "PKT%05d.QWK", i / 333);
+      if (i % packet_every == 0) {
+        std::snprintf(name.data(), name.size(), "P%07d.QWK", i / packet_every);
       } else if (i % 2 == 0) {
         std::snprintf(name.data(), name.size(), "m%07d.txt", i);
       } else {
@@ -122,6 +127,92 @@ double FirstSearchMilliseconds(int entries) {
       .count();
 }
 
+// The cleanup run's scan: half the directory packets, the table of 256 rows
+// that the run passes, so that it keeps at most 255 of them.
+constexpr int kScanTableRows = 256;
+constexpr int kScanRepeats = 3;
+
+double Seconds(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+long MaxResidentKib() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+struct ScanFigures {
+  double readdir_seconds = 0;
+  double scan_seconds = 0;
+  double peak_mib = 0;  // the scan's growth of the peak resident size
+};
+
+// The fastest of a few runs each; the scan as the run makes it, on a machine
+// of its own (so its names are made by it), in a child process of its own so
+// that its peak memory is its own.
+ScanFigures MeasureScan(int entries) {
+  const PacketDirectory directory(entries, 2);
+  ScanFigures figures{.readdir_seconds = 1e9, .scan_seconds = 1e9, .peak_mib = 0};
+  for (int i = 0; i < kScanRepeats; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(ReaddirPass(directory.path()));
+    figures.readdir_seconds = std::min(figures.readdir_seconds, Seconds(start));
+  }
+  std::array<int, 2> pipe_ends{};
+  if (::pipe(pipe_ends.data()) != 0) return figures;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(pipe_ends[0]);
+    const long before = MaxResidentKib();
+    std::array<double, 2> result{1e9, 0};
+    for (int i = 0; i < kScanRepeats; ++i) {
+      mopkit::TestPc pc({.working_dir = directory.path()});
+      mopkit::FileTable table(kScanTableRows);
+      std::string spec = "*.QWK";
+      int16_t found = 0;
+      const auto start = std::chrono::steady_clock::now();
+      mopkit::ScanDirectory(spec, table, "AN", found);
+      result[0] = std::min(result[0], Seconds(start));
+      if (i == 0) result[1] = static_cast<double>(MaxResidentKib() - before) / 1024.0;
+      benchmark::DoNotOptimize(found);
+    }
+    const auto written = ::write(pipe_ends[1], result.data(), sizeof result);
+    ::_exit(written == sizeof result ? 0 : 1);
+  }
+  ::close(pipe_ends[1]);
+  std::array<double, 2> result{};
+  if (child > 0 && ::read(pipe_ends[0], result.data(), sizeof result) == sizeof result) {
+    figures.scan_seconds = result[0];
+    figures.peak_mib = result[1];
+  }
+  ::close(pipe_ends[0]);
+  if (child > 0) ::waitpid(child, nullptr, 0);
+  return figures;
+}
+
+void ReportScans() {
+  const std::vector<int> sizes = {10'000, 100'000, 1'000'000};
+  std::vector<ScanFigures> figures;
+  for (const int entries : sizes) {
+    figures.push_back(MeasureScan(entries));
+    const auto& f = figures.back();
+    std::printf(
+        "cleanup scan, %d entries (half packets): %.1f ms, readdir %.1f ms, ratio %.2f "
+        "(target at most 2); peak memory %.1f MiB\n",
+        entries, f.scan_seconds * 1e3, f.readdir_seconds * 1e3, f.scan_seconds / f.readdir_seconds,
+        f.peak_mib);
+  }
+  for (size_t i = 1; i < sizes.size(); ++i) {
+    std::printf(
+        "cleanup scan growth %d -> %d entries: %.1fx, readdir %.1fx (target at most 10.5x)\n",
+        sizes[i - 1], sizes[i], figures[i].scan_seconds / figures[i - 1].scan_seconds,
+        figures[i].readdir_seconds / figures[i - 1].readdir_seconds);
+  }
+  std::printf("cleanup scan peak memory, %d entries: %.1f MiB (target at most 64)\n", sizes.back(),
+              figures.back().peak_mib);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -144,5 +235,6 @@ int main(int argc, char** argv) {
   }
   std::printf("first search of a run (names made), %d entries: %.1f ms\n", kLarge,
               FirstSearchMilliseconds(kLarge));
+  ReportScans();
   return 0;
 }

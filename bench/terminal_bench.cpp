@@ -46,6 +46,16 @@ std::optional<std::vector<Figure>> WholeRun() {
   return std::vector<Figure>{{"whole run, CPU time per wall time", 100 * cpu / wall, 2, "%"}};
 }
 
+// Everything written up to the banner in full: the terminal's set-up and the
+// first paint of the screen.
+std::optional<std::vector<Figure>> BannerFirstPaint() {
+  PacketDir dir;
+  PtySession session(LaunchIn(dir, {"QWK"}));
+  if (!WaitForBanner(session)) return std::nullopt;
+  return std::vector<Figure>{
+      {"first paint of the banner", static_cast<double>(session.bytes_written()), 1300, "bytes"}};
+}
+
 void AddPackets(PacketDir& dir, int count) {
   for (int i = 1; i <= count; ++i) {
     std::string number = std::to_string(i);
@@ -112,7 +122,7 @@ int Run() {
   std::printf("program: %s\n", MopkitBinary().c_str());
   bool all_met = true;
   bool all_ran = true;
-  for (const auto& measure : {WholeRun, ListOf255}) {
+  for (const auto& measure : {WholeRun, BannerFirstPaint, ListOf255}) {
     const auto figures = measure();
     if (!figures) {
       std::printf("FAIL: could not drive the program through this measurement\n");

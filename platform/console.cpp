@@ -61,17 +61,20 @@ void ClearScreen() {
   }
   machine.cursor().row = 1;
   machine.cursor().column = 1;
+  machine.mark_cursor_changed();
 }
 
 void PlaceCursor(int row, int column) {
-  auto& cursor = TheMachine().cursor();
-  cursor.row = row;
-  cursor.column = column;
+  auto& machine = TheMachine();
+  machine.cursor().row = row;
+  machine.cursor().column = column;
+  machine.mark_cursor_changed();
 }
 
 void PlaceCursor(int row, int column, bool visible, int start_line, int end_line) {
-  auto& cursor = TheMachine().cursor();
-  cursor = {row, column, visible, start_line, end_line};
+  auto& machine = TheMachine();
+  machine.cursor() = {row, column, visible, start_line, end_line};
+  machine.mark_cursor_changed();
 }
 
 void WriteText(std::string_view text) {
@@ -86,16 +89,20 @@ void WriteText(std::string_view text) {
     }
     if (++cursor.column > machine.columns()) NewLine(machine);
   }
+  machine.mark_cursor_changed();
 }
 
 void WriteLine(std::string_view text) {
   WriteText(text);
   NewLine(TheMachine());
+  TheMachine().mark_cursor_changed();
 }
 
 uint8_t CellAttribute(int row, int column) { return TheMachine().cell_attr(row, column); }
 
 std::string PollKey() { return TheMachine().host().poll_key(); }
+
+std::string WaitKey() { return TheMachine().host().wait_key(); }
 
 float TimeOfDay() {
   const uint32_t ticks = TheMachine().host().clock_ticks() % kTicksPerDay;

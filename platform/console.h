@@ -19,6 +19,8 @@ uint8_t CellAttribute(int row, int column);
 
 // Keyboard: the empty text, one character, or NUL and the scan code.
 std::string PollKey();
+// The next key, waiting for it as the BIOS's waiting read does.
+std::string WaitKey();
 
 // Clock, speaker and process.
 float TimeOfDay();  // seconds since midnight, in steps of one timer tick

@@ -4,11 +4,6 @@
 
 namespace mopkit {
 
-std::string WaitForKey() {
-  for (;;) {
-    std::string key = PollKey();
-    if (!key.empty()) return key;
-  }
-}
+std::string WaitForKey() { return WaitKey(); }
 
 }  // namespace mopkit

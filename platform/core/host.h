@@ -21,6 +21,8 @@ class Host {
   virtual uint32_t clock_ticks() = 0;
   // One key without waiting: empty, one character, or NUL and a scan code.
   virtual std::string poll_key() = 0;
+  // The next key, waiting as long as it takes.
+  virtual std::string wait_key() = 0;
   // A speaker tone; returns when it has ended.
   virtual void tone(int hertz, float ticks) = 0;
   // The program ends normally; the screen keeps what it shows.

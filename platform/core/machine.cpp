@@ -5,6 +5,7 @@ namespace mopkit {
 Machine::Machine(Host& host, MachineConfig config) : host_(host), config_(std::move(config)) {
   if (config_.working_dir.empty()) config_.working_dir = std::filesystem::current_path();
   set_up_bios_data_area();
+  memory_.watch(Memory::Linear(video_segment(), 0), kVideoPageBytes);
 }
 
 Machine::~Machine() = default;

@@ -37,6 +37,8 @@ inline constexpr uint16_t kBdaLastRow = 0x0084;
 inline constexpr uint16_t kColourVideoSegment = 0xB800;
 inline constexpr uint16_t kMonoVideoSegment = 0xB000;
 inline constexpr int kScreenRows = 25;
+// The shown page of 80x25 text: a character and an attribute byte a cell.
+inline constexpr uint32_t kVideoPageBytes = 80 * kScreenRows * 2;
 
 // Where DOS loaded the program: its data segment, with the program segment
 // prefix just below it.
@@ -51,6 +53,7 @@ struct CursorState {
   bool visible = false;
   int start_line = 6;
   int end_line = 7;
+  bool operator==(const CursorState&) const = default;
 };
 
 // The emulated PC's hardware: memory, ports, the interrupt flag, the
@@ -87,6 +90,11 @@ class Machine {
   uint8_t cell_char(int row, int column) const;
   uint8_t cell_attr(int row, int column) const;
 
+  // Grows with every write into the shown video page and every cursor
+  // change marked by whoever makes it; equal values mean an unchanged screen.
+  uint64_t screen_generation() const { return memory_.watched_writes() + cursor_changes_; }
+  void mark_cursor_changed() { ++cursor_changes_; }
+
   // Console state.
   CursorState& cursor() { return cursor_; }
   const CursorState& cursor() const { return cursor_; }
@@ -104,6 +112,7 @@ class Machine {
   std::map<uint8_t, InterruptHandler> vectors_;
   std::map<std::pair<uint8_t, uint8_t>, InterruptHandler> functions_;
   CursorState cursor_;
+  uint64_t cursor_changes_ = 0;
   uint8_t text_attribute_ = 0x07;
 };
 

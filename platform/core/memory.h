@@ -22,7 +22,9 @@ class Memory {
 
   uint8_t read8(uint16_t segment, uint16_t offset) const { return bytes_[Linear(segment, offset)]; }
   void write8(uint16_t segment, uint16_t offset, uint8_t value) {
-    bytes_[Linear(segment, offset)] = value;
+    const uint32_t linear = Linear(segment, offset);
+    bytes_[linear] = value;
+    if (linear - watched_start_ < watched_size_) ++watched_writes_;
   }
   uint16_t read16(uint16_t segment, uint16_t offset) const;
   void write16(uint16_t segment, uint16_t offset, uint16_t value);
@@ -30,6 +32,14 @@ class Memory {
   // Block copies, byte by byte so that they wrap inside the segment.
   void read_block(uint16_t segment, uint16_t offset, std::span<uint8_t> out) const;
   void write_block(uint16_t segment, uint16_t offset, std::span<const uint8_t> in);
+  // Counts every write into one range (the shown video page), so that a
+  // reader can tell cheaply whether it may have changed.
+  void watch(uint32_t start, uint32_t size) {
+    watched_start_ = start;
+    watched_size_ = size;
+  }
+  uint64_t watched_writes() const { return watched_writes_; }
+
   // Reads a NUL-terminated string of at most max_length bytes.
   std::string read_asciiz(uint16_t segment, uint16_t offset, size_t max_length = 128) const;
   // Writes the text and a terminating NUL.
@@ -37,6 +47,9 @@ class Memory {
 
  private:
   std::vector<uint8_t> bytes_;
+  uint32_t watched_start_ = 0;
+  uint32_t watched_size_ = 0;
+  uint64_t watched_writes_ = 0;
 };
 
 }  // namespace mopkit

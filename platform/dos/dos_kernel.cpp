@@ -282,9 +282,12 @@ DirectoryNames::Entry* DosKernel::find_name(const HostDir& directory, const std:
 }
 
 std::optional<DosKernel::HostEntry> DosKernel::inspect(int directory, const char* name,
-                                                       const fs::path& path) const {
+                                                       const fs::path& path, bool* vanished) const {
   HostEntry entry{.path = path, .status = {}, .identity = {}};
-  if (stat_at_(directory, name, entry.status, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
+  if (stat_at_(directory, name, entry.status, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (vanished != nullptr) *vanished = errno == ENOENT;
+    return std::nullopt;
+  }
   entry.identity = IdentityOf(entry.status);
   // A link is seen as what it points at, and only while that lies on the drive.
   if (S_ISLNK(entry.status.st_mode)) {

@@ -103,11 +103,50 @@ class DosKernel {
     HostEntry host;
   };
 
+  // A search's snapshot: the names that match, read once, and their order
+  // made only as far as find next asks for it. An entry is stat'ed, tested
+  // against the mask and recorded as listed when its turn comes, because a
+  // scan may stop long before the last one.
   struct Search {
+    // Where one match's host name and DOS name lie, back to back, in `text`.
+    struct Match {
+      uint32_t at = 0;
+      uint16_t host_size = 0;
+      uint8_t dos_size = 0;
+    };
+    // An entry delivered: its match and what the find data shows of it.
+    struct Delivered {
+      uint32_t match = 0;
+      uint8_t attribute = 0;
+      uint16_t time = 0;
+      uint16_t date = 0;
+      uint32_t size = 0;
+    };
+
+    std::string_view host_name(uint32_t match) const {
+      return std::string_view(text).substr(matches[match].at, matches[match].host_size);
+    }
+    std::string_view dos_name(uint32_t match) const {
+      return std::string_view(text).substr(matches[match].at + matches[match].host_size,
+                                           matches[match].dos_size);
+    }
+    void add(std::string_view host, std::string_view dos);
+
     uint32_t id = 0;
-    std::vector<FindData> entries;
+    uint8_t mask = 0;
+    std::shared_ptr<const HeldDirectory> directory;
+    std::filesystem::path host_directory;
+    DirectoryNames* names = nullptr;
+    std::string text;
+    std::vector<Match> matches;
+    // The matches not reached yet, as a heap with the first by DOS name on top.
+    std::vector<uint32_t> pending;
+    std::vector<Delivered> delivered;
   };
 
+  // Delivers the search's entries up to `position`; false when it has fewer.
+  bool reach(Search& search, size_t position);
+  std::optional<Search::Delivered> deliver(Search& search, uint32_t match);
   DosError locate(std::string_view dos_path, Location& location);
   // The one existing entry a path without wildcards names.
   DosError resolve(std::string_view path, Resolved& target);
@@ -119,9 +158,11 @@ class DosKernel {
   DirectoryNames& names_of(const HostDir& directory);
   DirectoryNames::Entry* find_name(const HostDir& directory, const std::string& dos_name);
   // The entry `name` of the open `directory` (or a path, with AT_FDCWD);
-  // `path` is where it lies on the host.
+  // `path` is where it lies on the host; `vanished` tells whether the entry
+  // itself is gone, when there is nothing.
   std::optional<HostEntry> inspect(int directory, const char* name,
-                                   const std::filesystem::path& path) const;
+                                   const std::filesystem::path& path,
+                                   bool* vanished = nullptr) const;
   std::optional<HostEntry> inspect(const std::filesystem::path& path) const;
   bool within_root(const std::filesystem::path& path) const;
   // The directory opened now, if it lies on the drive.

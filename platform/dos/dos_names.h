@@ -64,8 +64,9 @@ class DirectoryNames {
       // The directory it was listed in, for as long as the kernel holds it.
       std::weak_ptr<const HeldDirectory> directory;
     };
-    // Set when a search last listed the entry.
-    std::optional<Listing> listed;
+    // Set when a search last listed the entry; apart, as few entries of a
+    // large directory ever are.
+    std::unique_ptr<Listing> listed;
   };
 
   // The entry of each host name, in order; names not seen before are named

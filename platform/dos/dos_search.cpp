@@ -1,6 +1,7 @@
 #include <fcntl.h>
 
 #include <algorithm>
+#include <memory>
 
 #include "platform/dos/dos_attributes.h"
 #include "platform/dos/dos_kernel.h"
@@ -8,8 +9,6 @@
 #include "platform/dos/host_directory.h"
 
 namespace mopkit::dos {
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -34,6 +33,14 @@ bool MaskAdmits(uint8_t mask, uint8_t attributes) {
 
 }  // namespace
 
+void DosKernel::Search::add(std::string_view host, std::string_view dos) {
+  matches.push_back({.at = static_cast<uint32_t>(text.size()),
+                     .host_size = static_cast<uint16_t>(host.size()),
+                     .dos_size = static_cast<uint8_t>(dos.size())});
+  text.append(host);
+  text.append(dos);
+}
+
 DosError DosKernel::find_first(std::string_view spec, uint8_t mask, FindCursor& cursor,
                                FindData& found) {
   Location location;
@@ -41,7 +48,6 @@ DosError DosKernel::find_first(std::string_view spec, uint8_t mask, FindCursor& 
   const auto pattern = CompilePattern(location.last);
   // The drive has no volume label, so a search for one finds nothing.
   if (!pattern || mask == kVolumeLabel) return DosError::kNoMoreFiles;
-  const fs::path directory = host_path(location.directory);
   // Listed, checked and deleted later through one descriptor: what the
   // program is shown is what this directory held.
   const auto held = hold_directory(location.directory);
@@ -53,50 +59,105 @@ DosError DosKernel::find_first(std::string_view spec, uint8_t mask, FindCursor& 
   });
   if (!listing) return DosError::kPathNotFound;
 
-  Search search{.id = 0, .entries = {}};
+  Search search;
+  search.mask = mask;
+  search.directory = held;
+  search.host_directory = host_path(location.directory);
+  search.names = &names_of(location.directory);
   if (!location.directory.empty() && (mask & kDirectory) != 0) {
     HostDir parent = location.directory;
     parent.pop_back();
     for (const auto& [dots, host] :
-         {std::pair{".", directory}, std::pair{"..", host_path(parent)}}) {
+         {std::pair{".", search.host_directory}, std::pair{"..", host_path(parent)}}) {
       struct stat status {};
       if (Matches(*pattern, PadName(dots)) && stat_at_(AT_FDCWD, host.c_str(), status, 0) == 0) {
-        search.entries.push_back(FindDataOf(dots, status, kDirectory));
+        const FindData data = FindDataOf(dots, status, kDirectory);
+        search.delivered.push_back({.match = static_cast<uint32_t>(search.matches.size()),
+                                    .attribute = data.attribute,
+                                    .time = data.time,
+                                    .date = data.date,
+                                    .size = data.size});
+        search.add("", dots);
       }
     }
   }
-  const size_t dot_entries = search.entries.size();
-  for (DirectoryNames::Entry* name : names_of(location.directory).name(*listing)) {
-    if (!Matches(*pattern, name->padded)) continue;
-    const auto host = inspect(held->descriptor(), name->host.c_str(), directory / name->host);
-    if (!host) continue;
-    const uint8_t attributes =
-        AttributesOf(host->status, ReadStoredAttributes(host->path), name->host);
-    if (!MaskAdmits(mask, attributes)) continue;
-    name->listed = {.identity = host->identity, .directory = held};
-    search.entries.push_back(FindDataOf(name->dos, host->status, attributes));
+  const auto dot_entries = static_cast<uint32_t>(search.matches.size());
+  for (const DirectoryNames::Entry* name : search.names->name(*listing)) {
+    if (Matches(*pattern, name->padded)) search.add(name->host, name->dos);
   }
-  if (search.entries.empty()) return DosError::kNoMoreFiles;
-  std::sort(search.entries.begin() + static_cast<std::ptrdiff_t>(dot_entries), search.entries.end(),
-            [](const FindData& a, const FindData& b) { return a.name < b.name; });
+  search.text.shrink_to_fit();
+  search.matches.shrink_to_fit();
+  search.pending.resize(search.matches.size() - dot_entries);
+  for (uint32_t i = 0; i < search.pending.size(); ++i) search.pending[i] = dot_entries + i;
+  std::make_heap(search.pending.begin(), search.pending.end(), [&search](uint32_t a, uint32_t b) {
+    return search.dos_name(b) < search.dos_name(a);
+  });
+  if (!reach(search, 0)) return DosError::kNoMoreFiles;
 
   if (++last_search_ == 0) ++last_search_;  // 0 never names a search
   search.id = last_search_;
-  found = search.entries.front();
   if (searches_.size() == kMaxSearches) searches_.pop_front();
   searches_.push_back(std::move(search));
-  cursor = {.search = last_search_, .next = 1};
-  return DosError::kNone;
+  cursor = {.search = last_search_, .next = 0};
+  return find_next(cursor, found);
 }
 
 DosError DosKernel::find_next(FindCursor& cursor, FindData& found) {
   const auto search = std::find_if(searches_.begin(), searches_.end(),
                                    [&](const Search& s) { return s.id == cursor.search; });
-  if (search == searches_.end() || cursor.next >= search->entries.size()) {
-    return DosError::kNoMoreFiles;
-  }
-  found = search->entries[cursor.next++];
+  if (search == searches_.end() || !reach(*search, cursor.next)) return DosError::kNoMoreFiles;
+  const Search::Delivered& delivered = search->delivered[cursor.next++];
+  found = {.attribute = delivered.attribute,
+           .time = delivered.time,
+           .date = delivered.date,
+           .size = delivered.size,
+           .name = std::string(search->dos_name(delivered.match))};
   return DosError::kNone;
+}
+
+bool DosKernel::reach(Search& search, size_t position) {
+  const auto later = [&search](uint32_t a, uint32_t b) {
+    return search.dos_name(b) < search.dos_name(a);
+  };
+  while (search.delivered.size() <= position && !search.pending.empty()) {
+    std::pop_heap(search.pending.begin(), search.pending.end(), later);
+    const uint32_t match = search.pending.back();
+    search.pending.pop_back();
+    if (const auto delivered = deliver(search, match)) search.delivered.push_back(*delivered);
+  }
+  return search.delivered.size() > position;
+}
+
+std::optional<DosKernel::Search::Delivered> DosKernel::deliver(Search& search, uint32_t match) {
+  const std::string host(search.host_name(match));
+  bool vanished = false;
+  const auto entry = inspect(search.directory->descriptor(), host.c_str(),
+                             search.host_directory / host, &vanished);
+  // An entry removed since the directory was read is still shown, as the
+  // snapshot holds it, but as nothing that any file could be taken for.
+  struct stat status {};
+  EntryIdentity identity;
+  uint8_t attributes = DefaultStoredBits(false, host);
+  if (entry) {
+    status = entry->status;
+    identity = entry->identity;
+    attributes = AttributesOf(status, ReadStoredAttributes(entry->path), host);
+  } else if (!vanished) {
+    return std::nullopt;
+  }
+  if (!MaskAdmits(search.mask, attributes)) return std::nullopt;
+  // What the program is shown is what a delete of this name may remove.
+  if (auto* name = search.names->find_host(host);
+      name != nullptr && name->dos == search.dos_name(match)) {
+    name->listed = std::make_unique<DirectoryNames::Entry::Listing>(
+        DirectoryNames::Entry::Listing{.identity = identity, .directory = search.directory});
+  }
+  const FindData data = FindDataOf({}, status, attributes);
+  return Search::Delivered{.match = match,
+                           .attribute = data.attribute,
+                           .time = data.time,
+                           .date = data.date,
+                           .size = data.size};
 }
 
 }  // namespace mopkit::dos

@@ -64,6 +64,17 @@ bool ShowsAnything(const ScreenCell& cell, ColourMode mode) {
   return !blank || !on_black || style.underline;
 }
 
+// The rendition whose erase leaves this cell as it should show: a blank
+// without bold, underline or inverse, which erased cells do not take on
+// most terminals.
+std::optional<CellStyle> ErasedStyle(const ScreenCell& cell, ColourMode mode) {
+  CellStyle style = StyleFor(cell.attribute, mode);
+  if (!style.hidden && Cp437ToUnicode(cell.character) != U' ') return std::nullopt;
+  if (style.bold || style.underline || style.reverse) return std::nullopt;
+  style.hidden = false;
+  return style;
+}
+
 enum class Direction { kUp, kDown };
 
 // The terminal rows top..bottom move one line up (row r then shows what row
@@ -121,8 +132,8 @@ CursorShape ShapeFor(int start_line, int end_line) {
   return end_line - start_line >= 3 ? CursorShape::kBlock : CursorShape::kUnderline;
 }
 
-Display::Display(ColourMode mode, CursorShapes shapes, int rows, int columns)
-    : mode_(mode), shapes_(std::move(shapes)), rows_(rows), columns_(columns) {}
+Display::Display(ColourMode mode, CursorShapes shapes, int rows, int columns, Erasing erasing)
+    : mode_(mode), shapes_(std::move(shapes)), erasing_(erasing), rows_(rows), columns_(columns) {}
 
 void Display::resize(int rows, int columns) {
   rows_ = rows;
@@ -157,6 +168,39 @@ void Display::hide_cursor(std::string& out) {
   cursor_visible_ = false;
 }
 
+void Display::set_pen(std::string& out, CellStyle style) {
+  style.hidden = false;
+  out += SgrChange(pen_, style, mode_);
+  pen_ = style;
+}
+
+int Display::erase_run(std::string& out, const ScreenImage& screen, int row, int column,
+                       bool whole_row) {
+  const RowCells cells = Row(screen, row);
+  const std::optional<CellStyle> style = ErasedStyle(cells[column - 1], mode_);
+  // Without bce, only an erase in the default rendition is known to agree.
+  if (!style || (!erasing_.current_background && *style != CellStyle{})) return 0;
+  const int last_column = std::min(kScreenColumns, columns_);
+  int last = column;
+  while (last < last_column && ErasedStyle(cells[last], mode_) == style) ++last;
+  // The part of a wider terminal beyond the screen keeps its own colours.
+  const bool to_line_end = last == last_column && last_column == columns_;
+  if (!to_line_end && !whole_row) {
+    const RowCells shown = Row(shown_, row);
+    while (last > column && shown[last - 1] == cells[last - 1]) --last;
+  }
+  const int length = last - column + 1;
+  if (!to_line_end && !erasing_.characters) return 0;
+  const std::string erase = to_line_end ? EraseToLineEnd() : EraseCharacters(length);
+  // The cursor stays at the run's start: what follows is reached by a move.
+  const size_t cost = erase.size() + (to_line_end ? 0 : CursorForward(length).size());
+  if (cost >= static_cast<size_t>(length)) return 0;
+  move_to(out, row, column);
+  set_pen(out, *style);
+  out += erase;
+  return length;
+}
+
 Display::RowSet Display::scroll_moved_rows(std::string& out, const ScreenImage& screen) {
   const int last_row = std::min(kScreenRows, rows_);
   const int last_column = std::min(kScreenColumns, columns_);
@@ -167,10 +211,7 @@ Display::RowSet Display::scroll_moved_rows(std::string& out, const ScreenImage& 
   // The freed row takes the current background on some terminals and the
   // default on others: with the default rendition they agree, and the part
   // of a larger terminal beyond the screen stays in the terminal's colours.
-  if (pen_ != CellStyle{}) {
-    out += SgrFor(CellStyle{});
-    pen_ = CellStyle{};
-  }
+  set_pen(out, CellStyle{});
   out += ScrollRegion(scroll->top, scroll->bottom);
   const auto row_start = [this](int row) {
     return shown_.begin() + static_cast<std::ptrdiff_t>(row - 1) * kScreenColumns;
@@ -210,15 +251,19 @@ std::string Display::update(const ScreenImage& screen, const CursorView& cursor)
     for (int column = 1; column <= last_column; ++column) {
       const auto index = static_cast<size_t>((row - 1) * kScreenColumns + (column - 1));
       const ScreenCell& cell = screen[index];
-      if (!full && !redraw.test(static_cast<size_t>(row)) && shown_[index] == cell) continue;
+      const bool whole_row = full || redraw.test(static_cast<size_t>(row));
+      if (!whole_row && shown_[index] == cell) continue;
+      // The clear left every cell blank in the default rendition.
+      if (full && ErasedStyle(cell, mode_) == CellStyle{}) continue;
       // A cursor that runs along with the drawing flickers.
       hide_cursor(out);
+      if (const int erased = erase_run(out, screen, row, column, whole_row); erased > 0) {
+        column += erased - 1;
+        continue;
+      }
       move_to(out, row, column);
       const CellStyle style = StyleFor(cell.attribute, mode_);
-      if (pen_ != style) {
-        out += SgrFor(style);
-        pen_ = style;
-      }
+      set_pen(out, style);
       out += style.hidden ? std::string(" ") : Cp437ToUtf8(cell.character);
       // At the terminal's last column the cursor stays put or wraps,
       // depending on the terminal: its place is not known any more.

@@ -41,15 +41,26 @@ struct CursorShapes {
   std::string block;
 };
 
+// What the terminal's erases can do.
+struct Erasing {
+  // Erased cells take the current background (terminfo's bce), not the
+  // terminal's default one.
+  bool current_background = false;
+  // It erases a count of cells from the cursor (ECH); erasing to the end of
+  // the line (EL) every terminal can.
+  bool characters = false;
+};
+
 // The terminal's screen kept as a copy of what it was last sent, so that
 // bringing it up to date with video memory sends only the cells that
-// differ, changes the rendition only where it changes, and moves the
+// differ, changes the rendition only where and as far as it changes, erases
+// runs of blanks where the erase leaves them in their colours, and moves the
 // cursor only where the next cell is not already under it. Rows that moved up
 // or down by one line are scrolled on the terminal rather than rewritten. The
 // screen stands in the terminal's top-left corner; what does not fit is left out.
 class Display {
  public:
-  Display(ColourMode mode, CursorShapes shapes, int rows, int columns);
+  Display(ColourMode mode, CursorShapes shapes, int rows, int columns, Erasing erasing = {});
 
   // The terminal's size changed: the next update draws everything again.
   void resize(int rows, int columns);
@@ -76,6 +87,11 @@ class Display {
 
   void move_to(std::string& out, int row, int column);
   void hide_cursor(std::string& out);
+  void set_pen(std::string& out, CellStyle style);
+  // Erases the blanks from `column` on that share its cell's colours, where
+  // that is shorter than writing them; returns how many, 0 for none. With
+  // `whole_row`, none of the row's cells is known to be shown already.
+  int erase_run(std::string& out, const ScreenImage& screen, int row, int column, bool whole_row);
   // Scrolls the terminal where that saves drawing; returns the rows it left
   // blank, whose every cell must be drawn again.
   RowSet scroll_moved_rows(std::string& out, const ScreenImage& screen);
@@ -84,6 +100,7 @@ class Display {
 
   ColourMode mode_;
   CursorShapes shapes_;
+  Erasing erasing_;
   int rows_;
   int columns_;
   ScreenImage shown_{};

@@ -104,6 +104,9 @@ std::string WholeScrollRegion() { return Csi({}, 'r'); }
 
 std::string EraseDisplay() { return Csi({2}, 'J'); }
 
+std::string EraseCharacters(int cells) { return cells == 1 ? Csi({}, 'X') : Csi({cells}, 'X'); }
+std::string EraseToLineEnd() { return Csi({}, 'K'); }
+
 std::string ReverseIndex() { return {kEscape, 'M'}; }
 
 }  // namespace mopkit

@@ -46,6 +46,11 @@ std::string WholeScrollRegion();
 
 // Erases the whole terminal in the current background.
 std::string EraseDisplay();
+// Erases `cells` cells from the cursor on (ECH; ESC [ X for one), or the
+// rest of its line (EL), in the current background on a terminal whose
+// erases use it; the cursor stays.
+std::string EraseCharacters(int cells);
+std::string EraseToLineEnd();
 
 // Reverse index (ESC M): the cursor up a row, scrolling the region down at
 // its top margin.

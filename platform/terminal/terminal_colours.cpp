@@ -1,6 +1,7 @@
 #include "platform/terminal/terminal_colours.h"
 
 #include <array>
+#include <optional>
 #include <span>
 
 #include "platform/core/pc_colours.h"
@@ -50,6 +51,32 @@ std::string SgrFor(const CellStyle& style) {
   if (style.foreground != 0) parameters[count++] = style.foreground;
   if (style.background != 0) parameters[count++] = style.background;
   return Sgr(std::span(parameters).first(count));
+}
+
+std::string SgrChange(const std::optional<CellStyle>& from, const CellStyle& to, ColourMode mode) {
+  if (!from) return SgrFor(to);
+  if (from->bold == to.bold && from->underline == to.underline && from->reverse == to.reverse &&
+      from->foreground == to.foreground && from->background == to.background) {
+    return {};
+  }
+  const bool turns_off = (from->bold && !to.bold) || (from->underline && !to.underline) ||
+                         (from->reverse && !to.reverse);
+  if (turns_off && mode == ColourMode::kMonochrome) return SgrFor(to);
+
+  std::array<int, 5> changes{};
+  size_t count = 0;
+  if (from->bold != to.bold) changes[count++] = to.bold ? 1 : 22;
+  if (from->underline != to.underline) changes[count++] = to.underline ? 4 : 24;
+  if (from->reverse != to.reverse) changes[count++] = to.reverse ? 7 : 27;
+  if (from->foreground != to.foreground) {
+    changes[count++] = to.foreground == 0 ? 39 : to.foreground;
+  }
+  if (from->background != to.background) {
+    changes[count++] = to.background == 0 ? 49 : to.background;
+  }
+  std::string changed = Sgr(std::span(changes).first(count));
+  std::string reset = SgrFor(to);
+  return changed.size() < reset.size() ? changed : reset;
 }
 
 bool WantsMonochrome(int terminal_colours, std::string_view no_color, bool mono_option) {

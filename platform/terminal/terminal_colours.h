@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,14 @@ CellStyle StyleFor(uint8_t attribute, ColourMode mode);
 // A complete SGR sequence for the style, starting from a reset, so it does
 // not depend on what the terminal had before.
 std::string SgrFor(const CellStyle& style);
+
+// The shortest SGR sequence that takes the terminal from rendition `from`
+// to `to`: only what differs, or a reset and all of `to` where that is
+// shorter (always where `from` is not known); empty when nothing differs.
+// Hidden is not compared: a hidden cell is drawn as a blank. Bold, underline and inverse go off
+// through their own codes (22, 24, 27) only in the colour modes: a terminal
+// without colours may know no other way off than the reset.
+std::string SgrChange(const std::optional<CellStyle>& from, const CellStyle& to, ColourMode mode);
 
 // The monochrome adapter is used when the terminal shows fewer than eight
 // colours, when NO_COLOR is set to anything, or when asked for.

@@ -55,7 +55,7 @@ TerminalHost::~TerminalHost() { RestoreTerminal(); }
 void TerminalHost::attach(Machine& machine) {
   machine_ = &machine;
   display_.emplace(ColourModeFor(machine.config().adapter, info_.colours), info_.cursor_shapes,
-                   size_.rows, size_.columns);
+                   size_.rows, size_.columns, info_.erasing);
   set_size(size_);
   if (TakeTerminal(in_fd_, out_fd_)) {
     SwitchMode(MouseOff(), "");
@@ -88,6 +88,14 @@ CursorView TerminalHost::cursor() const {
 
 void TerminalHost::present(bool last) {
   if (!display_) return;
+  // Nothing written to the screen or the cursor since the last present: the
+  // terminal shows it already.
+  const Presented now{machine_->screen_generation(), machine_->cursor()};
+  if (!last && presented_ && presented_->generation == now.generation &&
+      presented_->cursor == now.cursor) {
+    return;
+  }
+  presented_ = now;
   const int bottom_before = display_->bottom_row();
   const std::string frame =
       last ? display_->final_update(screen(), cursor()) : display_->update(screen(), cursor());
@@ -111,6 +119,7 @@ void TerminalHost::handle_events() {
   }
   if (TakeResizeEvent()) repaint = true;
   if (!repaint) return;
+  presented_.reset();
   // The size may have changed while the program was stopped, too.
   if (const auto size = QueryTerminalSize(out_fd_)) {
     set_size(*size);
@@ -133,10 +142,15 @@ void TerminalHost::take_keys() {
   }
 }
 
-void TerminalHost::read_input(milliseconds timeout) {
+void TerminalHost::read_input(std::optional<milliseconds> timeout, const sigset_t* during) {
   pollfd input{in_fd_, POLLIN, 0};
+  timespec limit{};
+  if (timeout) {
+    limit.tv_sec = static_cast<time_t>(timeout->count() / 1000);
+    limit.tv_nsec = static_cast<long>(timeout->count() % 1000 * 1'000'000);
+  }
   const auto start = Clock::now();
-  const int ready = poll(&input, 1, static_cast<int>(timeout.count()));
+  const int ready = ppoll(&input, 1, timeout ? &limit : nullptr, during);
   if (ready == 0 || (ready < 0 && errno == EINTR)) {
     // Waited with nothing to read: only this counts toward an ESC's timeout.
     decoder_.elapse(std::chrono::duration_cast<milliseconds>(Clock::now() - start));
@@ -166,6 +180,28 @@ void TerminalHost::wait(Clock::time_point deadline, bool until_key) {
   }
 }
 
+void TerminalHost::wait_for_key() {
+  // The signals that call for a redraw stay blocked but while the host
+  // sleeps, so one that comes after the last look at them still wakes it.
+  sigset_t redraw;
+  sigemptyset(&redraw);
+  for (const int signal : {SIGWINCH, SIGCONT, SIGTSTP}) sigaddset(&redraw, signal);
+  sigset_t before;
+  pthread_sigmask(SIG_BLOCK, &redraw, &before);
+  while (true) {
+    // Let in what came meanwhile first: a stop's SIGCONT waits while the
+    // stop's own handler runs, and the two make one redraw.
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    pthread_sigmask(SIG_BLOCK, &redraw, nullptr);
+    handle_events();
+    if (!keyboard_.empty()) break;
+    std::optional<milliseconds> timeout;
+    if (const auto left = decoder_.time_left()) timeout = std::max(*left, milliseconds{1});
+    read_input(timeout, &before);
+  }
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+}
+
 uint32_t TerminalHost::clock_ticks() {
   handle_events();
   auto since_midnight = SinceMidnightNow();
@@ -190,6 +226,19 @@ std::string TerminalHost::poll_key() {
     present();
     wait(Clock::now() + kOneTick, true);
   }
+  return take_key();
+}
+
+std::string TerminalHost::wait_key() {
+  handle_events();
+  if (keyboard_.empty()) {
+    present();
+    wait_for_key();
+  }
+  return take_key();
+}
+
+std::string TerminalHost::take_key() {
   if (keyboard_.empty()) return {};
   std::string key = std::move(keyboard_.front());
   keyboard_.pop_front();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <signal.h>
+
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -19,10 +21,13 @@ namespace mopkit {
 // decoded into PC keys, the real clock, and the bell for the speaker.
 //
 // Whenever the program waits (a poll with no key waiting, a clock read in
-// the tick it read last, a tone) the host brings the terminal up to date and
-// sleeps in poll(2), reading keys into the keyboard buffer meanwhile. An
-// ESC's timeout runs only while it sleeps there with nothing to read, so the
-// time the program spends busy never splits a key's sequence.
+// the tick it read last, a tone, a wait for a key) the host brings the
+// terminal up to date and sleeps in poll(2), reading keys into the keyboard
+// buffer meanwhile. An ESC's timeout runs only while it sleeps there with
+// nothing to read, so the time the program spends busy never splits a key's
+// sequence. A wait for a key sleeps with no timer at all, except while an
+// ESC waits for the rest of its sequence; a resize or a continue after a
+// stop wakes it to redraw.
 class TerminalHost : public Host {
  public:
   TerminalHost(int in_fd, int out_fd, TerminalInfo info, TerminalSize size);
@@ -33,6 +38,7 @@ class TerminalHost : public Host {
   void attach(Machine& machine) override;
   uint32_t clock_ticks() override;
   std::string poll_key() override;
+  std::string wait_key() override;
   void tone(int hertz, float ticks) override;
   [[noreturn]] void end_program() override;
 
@@ -44,7 +50,13 @@ class TerminalHost : public Host {
   void handle_events();
   // Reads keys until the deadline, or until one is waiting if `until_key`.
   void wait(Clock::time_point deadline, bool until_key);
-  void read_input(std::chrono::milliseconds timeout);
+  // Reads keys until one is waiting, with no deadline.
+  void wait_for_key();
+  // Waits for input at most `timeout` (none: for ever), with the signal mask
+  // `during` while it waits if given.
+  void read_input(std::optional<std::chrono::milliseconds> timeout,
+                  const sigset_t* during = nullptr);
+  std::string take_key();
   void take_keys();
   void set_size(TerminalSize size);
   ScreenImage screen() const;
@@ -57,6 +69,12 @@ class TerminalHost : public Host {
   Machine* machine_ = nullptr;
   std::optional<Display> display_;
   bool shape_undo_kept_ = false;
+  // What the terminal was last brought up to; none when it must be redrawn.
+  struct Presented {
+    uint64_t generation;
+    CursorState cursor;
+  };
+  std::optional<Presented> presented_;
   KeyDecoder decoder_;
   std::deque<std::string> keyboard_;
   std::optional<uint32_t> last_tick_;

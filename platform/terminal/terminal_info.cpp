@@ -31,6 +31,8 @@ TerminalInfo QueryTerminal(const char* term, int fd) {
   if (term == nullptr || setupterm(term, fd, &status) != 0) return info;  // 0: found
   info.colours = tigetnum("colors");
   info.places_cursor = !StringCapability("cup").empty();
+  info.erasing = {.current_background = tigetflag("bce") > 0,
+                  .characters = !StringCapability("ech").empty()};
   if (const std::string set_style = StringCapability("Ss"); !set_style.empty()) {
     info.cursor_shapes = {CursorStyle(set_style, 3), CursorStyle(set_style, 1)};
     info.cursor_shape_reset = CursorStyle(set_style, 0);

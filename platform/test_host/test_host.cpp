@@ -44,8 +44,7 @@ void TestHost::advance(uint32_t ticks) {
   ticks_ = (ticks_ + ticks) % kTicksPerDay;
 }
 
-std::string TestHost::poll_key() {
-  std::unique_lock lock(mutex_);
+bool TestHost::await_key(std::unique_lock<std::mutex>& lock) {
   if (keys_.empty() && threaded_) {
     polling_ = true;
     changed_.notify_all();
@@ -53,7 +52,20 @@ std::string TestHost::poll_key() {
     polling_ = false;
     if (abandon_) throw ProgramEnded{};
   }
-  if (keys_.empty()) return {};
+  return !keys_.empty();
+}
+
+std::string TestHost::poll_key() {
+  std::unique_lock lock(mutex_);
+  if (!await_key(lock)) return {};
+  std::string key = std::move(keys_.front());
+  keys_.pop_front();
+  return key;
+}
+
+std::string TestHost::wait_key() {
+  std::unique_lock lock(mutex_);
+  if (!await_key(lock)) throw ProgramEnded{};
   std::string key = std::move(keys_.front());
   keys_.pop_front();
   return key;

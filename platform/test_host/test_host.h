@@ -32,9 +32,11 @@ struct InterruptRecord {
 // A host for tests: a virtual clock that moves one tick each time it is read,
 // scripted keys, and records of what the program did to the hardware.
 //
-// Run directly, a poll with no key queued answers "no key". Run on its own
-// thread (start), the program blocks in such a poll until the test presses a
-// key, so the test can look at the screen at every wait for input.
+// Run directly, a poll with no key queued answers "no key", and a wait for a
+// key with none queued ends the program (nothing could ever press one). Run
+// on its own thread (start), the program blocks in such a poll or wait until
+// the test presses a key, so the test can look at the screen at every wait
+// for input.
 class TestHost : public Host {
  public:
   ~TestHost() override;
@@ -42,6 +44,7 @@ class TestHost : public Host {
   void attach(Machine& /*machine*/) override {}
   uint32_t clock_ticks() override;
   std::string poll_key() override;
+  std::string wait_key() override;
   void tone(int hertz, float ticks) override;
   [[noreturn]] void end_program() override;
   void port_read(uint16_t port) override { port_reads.push_back(port); }
@@ -78,6 +81,8 @@ class TestHost : public Host {
 
  private:
   void advance(uint32_t ticks);
+  // In a threaded run, blocks while no key is queued; false when none is.
+  bool await_key(std::unique_lock<std::mutex>& lock);
 
   mutable std::mutex mutex_;
   std::condition_variable changed_;

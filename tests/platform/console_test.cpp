@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <thread>
 
@@ -128,6 +129,42 @@ TEST(Keyboard, ScriptedKeysComeOutInOrder) {
   EXPECT_EQ(PollKey(), "");
 }
 
+TEST(Keyboard, TheWaitingReadTakesScriptedKeysAndEndsTheProgramWithoutThem) {
+  TestPc pc;
+  pc.host.queue_key("a");
+  pc.host.queue_key(std::string(kKeyUp));
+  EXPECT_EQ(WaitKey(), "a");
+  EXPECT_EQ(WaitKey(), kKeyUp);
+  // Nothing could press a key in a run without a thread: waiting would hang.
+  EXPECT_THROW(WaitKey(), ProgramEnded);
+}
+
+TEST(TestHostThread, TheWaitingReadEndsOnlyWithAPressedKey) {
+  TestPc pc;
+  std::string got;
+  std::atomic<int> keys_taken = 0;
+  pc.host.start([&] {
+    for (;;) {
+      const std::string key = WaitKey();
+      if (key == "q") EndProgram();
+      got += key;
+      ++keys_taken;
+    }
+  });
+  ASSERT_TRUE(pc.host.wait_for_poll());
+  // The clock moving on or time passing does not end it.
+  pc.host.set_time(3600.0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(keys_taken, 0);
+  EXPECT_FALSE(pc.host.ended());
+  pc.host.press(std::string(kKeyUp));
+  ASSERT_TRUE(pc.host.wait_for_poll());
+  EXPECT_EQ(got, kKeyUp);
+  pc.host.press("q");
+  ASSERT_TRUE(pc.host.wait_for_end());
+  EXPECT_TRUE(pc.host.program_ended);
+}
+
 TEST(TestHostThread, ProgramWaitsAtEveryPollForTheNextKey) {
   TestPc pc;
   std::string got;
@@ -162,6 +199,10 @@ TEST(TestHostThread, AProgramStillRunningWhenTheTestEndsIsStopped) {
       {"waiting for a key",
        [] {
          for (;;) PollKey();
+       }},
+      {"in the waiting read",
+       [] {
+         for (;;) WaitKey();
        }},
   };
   for (const Case& c : cases) {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <functional>
+
+#include "platform/console.h"
 #include "platform/hardware.h"
 #include "platform/interrupts.h"
 #include "platform/test_host/test_host.h"
@@ -31,6 +35,52 @@ TEST(Memory, AddressesWrapAtOneMegabyte) {
   PokeWord(0x1234, 0x0005, 0xBEEF);
   EXPECT_EQ(PeekByte(0x1000, 0x2345), 0xEF);
   EXPECT_EQ(PeekByte(0x1000, 0x2346), 0xBE);
+}
+
+// The terminal skips presenting a screen whose generation has not moved, so
+// every way of changing what it shows must move it, and nothing else may.
+TEST(ScreenGeneration, MovesOnEveryChangeToTheShownPageOrTheCursor) {
+  struct Case {
+    const char* name;
+    VideoAdapter adapter;
+    std::function<void()> action;
+    bool changes;
+  };
+  static constexpr std::array<uint8_t, 3> kBlock{'a', 0x1F, 'b'};
+  const Case cases[] = {
+      {"console text", VideoAdapter::kColour, [] { WriteText("x"); }, true},
+      {"clear screen", VideoAdapter::kColour, [] { ClearScreen(); }, true},
+      {"cursor move", VideoAdapter::kColour, [] { PlaceCursor(5, 9); }, true},
+      {"cursor shape", VideoAdapter::kColour, [] { PlaceCursor(1, 1, true, 0, 7); }, true},
+      {"byte at the page's start", VideoAdapter::kColour, [] { PokeByte(0xB800, 0, 'z'); }, true},
+      {"attribute of the last cell", VideoAdapter::kColour,
+       [] { PokeByte(0xB800, 80 * 25 * 2 - 1, 0x4E); }, true},
+      {"block copy into the page", VideoAdapter::kColour, [] { PokeBlock(0xB800, 160, kBlock); },
+       true},
+      {"the same place by another segment", VideoAdapter::kColour,
+       [] { PokeByte(0xB000, 0x8000, 'z'); }, true},
+      {"monochrome page", VideoAdapter::kMonochrome, [] { PokeWord(0xB000, 320, 0x0741); }, true},
+      {"past the shown page", VideoAdapter::kColour, [] { PokeByte(0xB800, 80 * 25 * 2, 'z'); },
+       false},
+      {"the other adapter's memory", VideoAdapter::kMonochrome, [] { PokeByte(0xB800, 0, 'z'); },
+       false},
+      {"program data", VideoAdapter::kColour, [] { PokeAsciiz(0x1000, 0, "data"); }, false},
+      {"reading the screen", VideoAdapter::kColour,
+       [] {
+         std::array<uint8_t, 8> cells{};
+         PeekBlock(0xB800, 0, cells);
+         (void)CellAttribute(1, 1);
+       },
+       false},
+      {"colours only", VideoAdapter::kColour, [] { SetColours(14, 1); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestPc pc({.adapter = c.adapter});
+    const uint64_t before = pc.machine.screen_generation();
+    c.action();
+    EXPECT_EQ(pc.machine.screen_generation() != before, c.changes);
+  }
 }
 
 TEST(CrtStatusPort, RetraceBitTogglesAndReadsAreRecorded) {

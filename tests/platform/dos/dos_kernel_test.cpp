@@ -294,6 +294,28 @@ TEST(ListedFiles, DeletesStayInTheDirectoryThatWasListed) {
   }
 }
 
+// A search reads the directory once but looks at each entry only when it
+// delivers it: what a delete checks is the file as the program was shown it.
+TEST(ListedFiles, AnEntryIsListedAsItIsWhenTheSearchDeliversIt) {
+  TempDir scratch;
+  SetLocalTime(scratch.file("a.qwk", "first"), 2001, 2, 3, 4, 5, 6);
+  SetLocalTime(scratch.file("b.qwk", "second"), 2001, 2, 3, 4, 5, 6);
+  DosKernel kernel(scratch.path());
+  FindCursor cursor;
+  FindData found;
+  ASSERT_EQ(kernel.find_first("*.QWK", 0, cursor, found), DosError::kNone);
+  EXPECT_EQ(found.name, "A.QWK");
+  scratch.file("b.qwk", "second, rewritten");
+  ASSERT_EQ(kernel.find_next(cursor, found), DosError::kNone);
+  EXPECT_EQ(found.name, "B.QWK");
+  EXPECT_EQ(found.size, 17u) << "delivered as it is now";
+  scratch.file("a.qwk", "FIRST");
+  EXPECT_EQ(kernel.delete_file("A.QWK"), DosError::kAccessDenied) << "written since it was shown";
+  EXPECT_EQ(kernel.delete_file("B.QWK"), DosError::kNone) << "unchanged since it was shown";
+  EXPECT_TRUE(scratch.exists("a.qwk"));
+  EXPECT_FALSE(scratch.exists("b.qwk"));
+}
+
 size_t OpenDescriptors() {
   return static_cast<size_t>(std::distance(fs::directory_iterator("/proc/self/fd"), {}));
 }

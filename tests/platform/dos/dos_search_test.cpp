@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,7 @@ using test_support::MakeReadOnly;
 using test_support::NamesFound;
 using test_support::SetDosAttrib;
 using test_support::SetLocalTime;
+using test_support::TempDir;
 
 TEST_F(KernelTest, SearchOrderAndTheDirectoryEntriesOfASubdirectory) {
   scratch.dir("sub/dir");
@@ -210,6 +213,174 @@ TEST_F(KernelTest, OnlyFilesAndDirectoriesAreSeen) {
   EXPECT_EQ(kernel.delete_file("PIPE"), DosError::kFileNotFound);
   EXPECT_FALSE(kernel.host_file("PIPE"));
   EXPECT_TRUE(scratch.exists("pipe"));
+}
+
+// What a search delivers of each entry, in order, for directories of every
+// kind of name and attribute: case twins, long names, hidden and read-only
+// files, and one of 300 entries.
+struct Shown {
+  std::string name;
+  uint8_t attribute = 0;
+  uint32_t size = 0;
+  bool operator==(const Shown&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Shown& shown) {
+  return out << shown.name << " attr " << +shown.attribute << " size " << shown.size;
+}
+
+std::vector<Shown> ShownBy(DosKernel& kernel, std::string_view spec, uint8_t mask) {
+  std::vector<Shown> shown;
+  for (const auto& found : FindAll(kernel, spec, mask)) {
+    shown.push_back({.name = found.name, .attribute = found.attribute, .size = found.size});
+  }
+  return shown;
+}
+
+// 300 packets: every tenth hidden by its stored attributes, every fifteenth
+// read-only, every third under a long name, every seventh with a lower-case
+// twin of its name; each holds as many bytes as its number modulo 5.
+void MakeThreeHundred(const TempDir& scratch) {
+  for (int i = 0; i < 300; ++i) {
+    const std::string number = std::to_string(1000 + i).substr(1);
+    const std::string name =
+        i % 3 == 0 ? "long packet name " + number + ".qwk" : "P" + number + ".QWK";
+    const auto path = scratch.file(name, std::string(static_cast<size_t>(i % 5), 'x'));
+    if (i % 10 == 0) {
+      ASSERT_TRUE(SetDosAttrib(path, "0x02"));
+    }
+    if (i % 15 == 0) MakeReadOnly(path);
+    if (i % 7 == 0 && i % 3 != 0) scratch.file("p" + number + ".qwk", "twin");
+  }
+}
+
+std::vector<Shown> ThreeHundredShown(bool hidden_too) {
+  std::vector<Shown> shown;
+  int alias = 0;
+  for (int i = 0; i < 300; ++i) {
+    const std::string number = std::to_string(1000 + i).substr(1);
+    const auto size = static_cast<uint32_t>(i % 5);
+    uint8_t attribute = i % 10 == 0 ? kHidden : kArchive;
+    if (i % 15 == 0) attribute |= kReadOnly;
+    if (i % 3 == 0) {
+      // Long names are numbered in their byte order, which is i's.
+      const std::string digits = std::to_string(++alias);
+      const std::string name =
+          std::string("LONGPACKETNAME").substr(0, 7 - digits.size()) + "~" + digits + ".QWK";
+      if (hidden_too || i % 10 != 0) shown.push_back({name, attribute, size});
+      continue;
+    }
+    if (hidden_too || i % 10 != 0) shown.push_back({"P" + number + ".QWK", attribute, size});
+    if (i % 7 == 0) shown.push_back({"P" + number + "~1.QWK", kArchive, 4});
+  }
+  std::sort(shown.begin(), shown.end(),
+            [](const Shown& a, const Shown& b) { return a.name < b.name; });
+  return shown;
+}
+
+TEST(SearchResults, EveryEntryAndItsOrderForEachKindOfDirectory) {
+  struct Case {
+    const char* what;
+    std::function<void(const TempDir&)> make;
+    const char* spec;
+    uint8_t mask;
+    std::vector<Shown> shown;
+  };
+  const auto twins = [](const TempDir& s) {
+    s.file("mail.qwk", "a");
+    s.file("MAIL.QWK", "bb");
+    s.file("Mail.qwk", "ccc");
+    s.file("MAIL.qwk", "dddd");
+    s.file("mail-2.qwk", "eeeee");
+  };
+  const auto long_names = [](const TempDir& s) {
+    s.file("a very long name.qwk", "1");
+    s.file("a very long name too.qwk", "22");
+    s.file("readme.markdown", "333");
+    s.file("AVERYL~1.QWK", "4444");
+    s.file(".hidden.qwk", "55555");
+    s.file("with space.rep");
+  };
+  const auto attributes = [](const TempDir& s) {
+    s.file("plain.txt", "1");
+    MakeReadOnly(s.file("ro.txt", "22"));
+    ASSERT_TRUE(SetDosAttrib(s.file("hid.txt", "333"), "0x02"));
+    ASSERT_TRUE(SetDosAttrib(s.file("sys.txt", "4444"), "0x24"));
+    const auto both = s.file("both.txt", "55555");
+    ASSERT_TRUE(SetDosAttrib(both, "0x03"));
+    MakeReadOnly(both);
+    s.file(".dotted");
+    s.dir("dir");
+    s.dir("dir/inner");
+    s.file("dir/inside.txt", "666666");
+    ASSERT_TRUE(SetDosAttrib(s.dir("hiddendir"), "0x02"));
+  };
+  for (const Case& c : {
+           Case{"case twins",
+                twins,
+                "*.QWK",
+                0x00,
+                {{"MAIL-2.QWK", 0x20, 5},
+                 {"MAIL.QWK", 0x20, 2},
+                 {"MAIL~1.QWK", 0x20, 4},
+                 {"MAIL~2.QWK", 0x20, 3},
+                 {"MAIL~3.QWK", 0x20, 1}}},
+           Case{"case twins, one pattern",
+                twins,
+                "MAIL~?.QWK",
+                0x00,
+                {{"MAIL~1.QWK", 0x20, 4}, {"MAIL~2.QWK", 0x20, 3}, {"MAIL~3.QWK", 0x20, 1}}},
+           Case{"long names, all",
+                long_names,
+                "*.*",
+                0x3F,
+                {{".", 0x10, 0},
+                 {"..", 0x10, 0},
+                 {"AVERYL~1.QWK", 0x20, 4},
+                 {"AVERYL~2.QWK", 0x20, 2},
+                 {"AVERYL~3.QWK", 0x20, 1},
+                 {"HIDDEN~1.QWK", 0x22, 5},
+                 {"README~1.MA~", 0x20, 3},
+                 {"WITHSP~1.REP", 0x20, 0}}},
+           Case{"long names, hidden left out",
+                long_names,
+                "*.QWK",
+                0x00,
+                {{"AVERYL~1.QWK", 0x20, 4}, {"AVERYL~2.QWK", 0x20, 2}, {"AVERYL~3.QWK", 0x20, 1}}},
+           Case{"attributes, plain mask",
+                attributes,
+                "*.*",
+                0x00,
+                {{"PLAIN.TXT", 0x20, 1}, {"RO.TXT", 0x21, 2}}},
+           Case{"attributes, every mask bit",
+                attributes,
+                "*.*",
+                0x3F,
+                {{".", 0x10, 0},
+                 {"..", 0x10, 0},
+                 {"BOTH.TXT", 0x03, 5},
+                 {"DIR", 0x10, 0},
+                 {"DOTTED~1", 0x22, 0},
+                 {"HID.TXT", 0x02, 3},
+                 {"HIDDEN~1", 0x12, 0},
+                 {"PLAIN.TXT", 0x20, 1},
+                 {"RO.TXT", 0x21, 2},
+                 {"SYS.TXT", 0x24, 4}}},
+           Case{"attributes, subdirectory",
+                attributes,
+                "DIR\\*.*",
+                0x10,
+                {{".", 0x10, 0}, {"..", 0x10, 0}, {"INNER", 0x10, 0}, {"INSIDE.TXT", 0x20, 6}}},
+           Case{"300 entries", MakeThreeHundred, "*.QWK", 0x00, ThreeHundredShown(false)},
+           Case{"300 entries, hidden too", MakeThreeHundred, "*.*", 0x27, ThreeHundredShown(true)},
+       }) {
+    TempDir scratch;
+    c.make(scratch);
+    DosKernel kernel(scratch.path());
+    EXPECT_EQ(ShownBy(kernel, c.spec, c.mask), c.shown) << c.what;
+    // A second search of the same run sees the same names.
+    EXPECT_EQ(ShownBy(kernel, c.spec, c.mask), c.shown) << c.what << ", searched again";
+  }
 }
 
 }  // namespace

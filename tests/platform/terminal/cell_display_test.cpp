@@ -6,6 +6,7 @@
 #include <functional>
 #include <random>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -497,61 +498,267 @@ TEST(DisplayScroll, RandomChangesAlwaysRenderExactly) {
   };
   constexpr std::string_view kGlyphs = " a\xB3\xDB";
   constexpr uint8_t kAttributes[] = {0x07, 0x1F, 0x70, 0x4E};
-  for (const Size size : {Size{25, 80}, Size{30, 100}, Size{20, 60}}) {
-    for (const unsigned seed : {1u, 2u, 3u}) {
-      SCOPED_TRACE(::testing::Message() << size.rows << "x" << size.columns << " seed " << seed);
-      std::mt19937 random(seed);
-      const auto pick = [&random](int low, int high) {
-        return std::uniform_int_distribution<int>(low, high)(random);
-      };
-      const auto any_cell = [&] {
-        return ScreenCell{static_cast<uint8_t>(kGlyphs[static_cast<size_t>(pick(0, 3))]),
-                          kAttributes[pick(0, 3)]};
-      };
-      ScreenImage screen{};
-      for (ScreenCell& cell : screen) cell = any_cell();
-      Display display(ColourMode::kSixteen, {}, size.rows, size.columns);
-      TerminalScreen terminal(size.rows, size.columns);
-      for (int step = 0; step < 150; ++step) {
-        switch (pick(0, 4)) {
-          case 0:
-          case 1: {
-            const int top = pick(1, 25);
-            const int bottom = pick(top, 25);
-            ShiftRows(screen, top, bottom, pick(0, 1) == 0 ? 1 : -1, any_cell());
-            break;
-          }
-          case 2:
-            for (int n = pick(1, 30); n > 0; --n) At(screen, pick(1, 25), pick(1, 80)) = any_cell();
-            break;
-          case 3: {
-            const int top = pick(1, 25);
-            const int left = pick(1, 80);
-            const ScreenCell fill = any_cell();
-            for (int row = top; row <= std::min(25, top + pick(0, 8)); ++row) {
-              for (int column = left; column <= std::min(80, left + pick(0, 30)); ++column) {
-                At(screen, row, column) = fill;
-              }
+  for (const Erasing erasing :
+       {Erasing{}, Erasing{.current_background = true, .characters = true}}) {
+    for (const Size size : {Size{25, 80}, Size{30, 100}, Size{20, 60}}) {
+      for (const unsigned seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE(::testing::Message()
+                     << size.rows << "x" << size.columns << " seed " << seed
+                     << (erasing.current_background ? ", erases in colour" : ""));
+        std::mt19937 random(seed);
+        const auto pick = [&random](int low, int high) {
+          return std::uniform_int_distribution<int>(low, high)(random);
+        };
+        const auto any_cell = [&] {
+          return ScreenCell{static_cast<uint8_t>(kGlyphs[static_cast<size_t>(pick(0, 3))]),
+                            kAttributes[pick(0, 3)]};
+        };
+        ScreenImage screen{};
+        for (ScreenCell& cell : screen) cell = any_cell();
+        Display display(ColourMode::kSixteen, {}, size.rows, size.columns, erasing);
+        TerminalScreen terminal(size.rows, size.columns);
+        for (int step = 0; step < 150; ++step) {
+          switch (pick(0, 4)) {
+            case 0:
+            case 1: {
+              const int top = pick(1, 25);
+              const int bottom = pick(top, 25);
+              ShiftRows(screen, top, bottom, pick(0, 1) == 0 ? 1 : -1, any_cell());
+              break;
             }
-            break;
+            case 2:
+              for (int n = pick(1, 30); n > 0; --n)
+                At(screen, pick(1, 25), pick(1, 80)) = any_cell();
+              break;
+            case 3: {
+              const int top = pick(1, 25);
+              const int left = pick(1, 80);
+              const ScreenCell fill = any_cell();
+              for (int row = top; row <= std::min(25, top + pick(0, 8)); ++row) {
+                for (int column = left; column <= std::min(80, left + pick(0, 30)); ++column) {
+                  At(screen, row, column) = fill;
+                }
+              }
+              break;
+            }
+            default:
+              ShiftRows(screen, pick(1, 12), pick(13, 25), pick(0, 1) == 0 ? 2 : -2, any_cell());
           }
-          default:
-            ShiftRows(screen, pick(1, 12), pick(13, 25), pick(0, 1) == 0 ? 2 : -2, any_cell());
-        }
-        const CursorView cursor{pick(1, 25), pick(1, 80), pick(0, 1) == 1, CursorShape::kUnderline};
-        terminal.feed(display.update(screen, cursor));
-        ASSERT_TRUE(
-            TerminalShows(terminal, screen, std::min(size.rows, 25), std::min(size.columns, 80)))
-            << "after step " << step;
-        ASSERT_TRUE(OutsideIsBlank(terminal, size.rows, size.columns)) << "after step " << step;
-        ASSERT_EQ(terminal.lines_scrolled_off(), 0) << "after step " << step;
-        if (cursor.visible) {
-          ASSERT_EQ(terminal.cursor().row, std::min(cursor.row, size.rows)) << "step " << step;
-          ASSERT_EQ(terminal.cursor().column, std::min(cursor.column, size.columns))
-              << "step " << step;
+          const CursorView cursor{pick(1, 25), pick(1, 80), pick(0, 1) == 1,
+                                  CursorShape::kUnderline};
+          terminal.feed(display.update(screen, cursor));
+          ASSERT_TRUE(
+              TerminalShows(terminal, screen, std::min(size.rows, 25), std::min(size.columns, 80)))
+              << "after step " << step;
+          ASSERT_TRUE(OutsideIsBlank(terminal, size.rows, size.columns)) << "after step " << step;
+          ASSERT_EQ(terminal.lines_scrolled_off(), 0) << "after step " << step;
+          if (cursor.visible) {
+            ASSERT_EQ(terminal.cursor().row, std::min(cursor.row, size.rows)) << "step " << step;
+            ASSERT_EQ(terminal.cursor().column, std::min(cursor.column, size.columns))
+                << "step " << step;
+          }
         }
       }
     }
+  }
+}
+
+// Terminals by what their erases do.
+struct TerminalKind {
+  const char* name;
+  Erasing erasing;
+};
+constexpr TerminalKind kTerminalKinds[] = {
+    {"erases in the current background, by cell counts too (xterm, the Linux console)",
+     {.current_background = true, .characters = true}},
+    {"erases in the default background, by cell counts too", {.characters = true}},
+    {"erases in the default background, to the line's end only (screen, VT100)", {}},
+};
+
+// Every cell as the terminal holds it, against the rendition that the mode
+// gives its attribute: the glyph (a blank where hidden), both colours, bold,
+// underline and inverse. The first difference named.
+::testing::AssertionResult ShowsCells(const TerminalScreen& terminal, const ScreenImage& screen,
+                                      ColourMode mode, int rows, int columns) {
+  const auto palette = [](int sgr, int base) {
+    if (sgr == 0) return -1;
+    return sgr >= 90 ? sgr - 90 + 8 : sgr - base;
+  };
+  for (int row = 1; row <= rows; ++row) {
+    for (int column = 1; column <= columns; ++column) {
+      const ScreenCell& wanted = screen[Index(row, column)];
+      const CellStyle style = StyleFor(wanted.attribute, mode);
+      const RawCell cell = terminal.raw_cell(row, column);
+      const char32_t glyph = style.hidden ? U' ' : Cp437ToUnicode(wanted.character);
+      if (cell.ch != glyph || cell.foreground != palette(style.foreground, 30) ||
+          cell.background != palette(style.background, 40) || cell.bold != style.bold ||
+          cell.underline != style.underline || cell.reverse != style.reverse) {
+        return ::testing::AssertionFailure()
+               << "row " << row << " column " << column << ": U+" << std::hex
+               << static_cast<int>(cell.ch) << std::dec << " " << cell.foreground << " on "
+               << cell.background << (cell.bold ? " bold" : "")
+               << (cell.underline ? " underline" : "") << (cell.reverse ? " inverse" : "")
+               << ", attribute " << static_cast<int>(wanted.attribute) << "\n"
+               << terminal.dump();
+      }
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// Feeds the output, checking each erase against what terminals do that
+// this emulator does not show: an erase of a count of cells only where the
+// terminal has it, none in a colour where erases take the default
+// background, and none with bold, underline or inverse on, which erased
+// cells do not take on most terminals (this emulator keeps them).
+::testing::AssertionResult FeedErasingOnlyAsTheTerminalCan(TerminalScreen& terminal,
+                                                           std::string_view out,
+                                                           const Erasing& erasing) {
+  bool bold = false;
+  bool underline = false;
+  bool inverse = false;
+  size_t fed = 0;
+  for (size_t at = out.find("\x1b["); at != std::string_view::npos;
+       at = out.find("\x1b[", at + 1)) {
+    size_t final_byte = at + 2;
+    while (final_byte < out.size() && static_cast<unsigned char>(out[final_byte]) < 0x40) {
+      ++final_byte;
+    }
+    if (final_byte >= out.size()) break;
+    const char kind = out[final_byte];
+    if (kind == 'm') {
+      const std::string parameters(out.substr(at + 2, final_byte - at - 2));
+      std::istringstream list(parameters.empty() ? "0" : parameters);
+      for (std::string parameter; std::getline(list, parameter, ';');) {
+        const int code = parameter.empty() ? 0 : std::stoi(parameter);
+        if (code == 0) bold = underline = inverse = false;
+        if (code == 1 || code == 22) bold = code == 1;
+        if (code == 4 || code == 24) underline = code == 4;
+        if (code == 7 || code == 27) inverse = code == 7;
+      }
+    }
+    if (kind != 'X' && kind != 'K') continue;
+    terminal.feed(out.substr(fed, at - fed));
+    fed = at;
+    if (kind == 'X' && !erasing.characters) {
+      return ::testing::AssertionFailure() << "a count of cells erased at byte " << at;
+    }
+    if (!erasing.current_background && !terminal.pen_is_default()) {
+      return ::testing::AssertionFailure() << "erased in a colour at byte " << at;
+    }
+    if (bold || underline || inverse) {
+      return ::testing::AssertionFailure() << "erased in bold, underline or inverse at byte " << at;
+    }
+  }
+  terminal.feed(out.substr(fed));
+  return ::testing::AssertionSuccess();
+}
+
+// Rows of blanks on blue split by a glyph every `row` columns, so that the
+// runs between them are 1 to 14 cells long, each row ending in a run.
+ScreenImage BlankRunsOnBlue() {
+  ScreenImage screen{};
+  for (int row = 2; row <= 15; ++row) {
+    Put(screen, row, 1, std::string(80, ' '), 0x17);
+    for (int column = 1; column <= 70; column += row) At(screen, row, column) = {'x', 0x1F};
+  }
+  return screen;
+}
+
+// Blanks whose attributes differ but show alike, next to ones that do not.
+ScreenImage BlanksInMixedAttributes() {
+  ScreenImage screen{};
+  for (int column = 1; column <= 80; ++column) {
+    At(screen, 3, column) = {' ', static_cast<uint8_t>(column % 20 < 10 ? 0x1F : 0x9F)};
+    At(screen, 4, column) = {' ', static_cast<uint8_t>(column % 30 < 15 ? 0x17 : 0x1F)};
+    At(screen, 5, column) = {' ', static_cast<uint8_t>(column < 40 ? 0x70 : 0x07)};
+  }
+  Put(screen, 4, 50, "mid-row", 0x4E);
+  return screen;
+}
+
+// Blanks that an erase cannot leave as they show: in bold (bright on eight
+// colours, intense in monochrome), underlined, inverse; and glyphs that are
+// no blanks or are blanks only in monochrome.
+ScreenImage BlanksAnEraseCannotLeave() {
+  ScreenImage screen{};
+  Put(screen, 2, 1, std::string(80, ' '), 0x1F);
+  Put(screen, 3, 1, std::string(80, ' '), 0x0F);
+  Put(screen, 4, 1, std::string(80, ' '), 0x01);
+  Put(screen, 5, 1, std::string(80, ' '), 0x70);
+  Put(screen, 6, 1, std::string(80, '\xFF'), 0x17);
+  Put(screen, 7, 1, std::string(80, '\0'), 0x17);
+  Put(screen, 8, 1, std::string(80, 'x'), 0x00);
+  Put(screen, 9, 20, std::string(30, 'y'), 0x08);
+  return screen;
+}
+
+TEST(DisplayErase, BlankRunsShowCellByCellAndColourByColourOnEveryKindOfTerminal) {
+  struct Screen {
+    const char* name;
+    ScreenImage image;
+  };
+  const Screen screens[] = {
+      {"text and a frame on grey on black", SampleScreen()},
+      {"runs on blue around the break-even length", BlankRunsOnBlue()},
+      {"attributes that show alike", BlanksInMixedAttributes()},
+      {"blanks an erase cannot leave", BlanksAnEraseCannotLeave()},
+      {"a list", ListScreen(1, 3)},
+  };
+  struct Size {
+    int rows;
+    int columns;
+  };
+  for (const TerminalKind& kind : kTerminalKinds) {
+    for (const ColourMode mode :
+         {ColourMode::kSixteen, ColourMode::kEight, ColourMode::kMonochrome}) {
+      for (const Size size : {Size{25, 80}, Size{30, 100}, Size{20, 60}}) {
+        for (size_t first = 0; first < std::size(screens); ++first) {
+          // Each screen drawn first, then the next one over it.
+          const Screen& next = screens[(first + 1) % std::size(screens)];
+          SCOPED_TRACE(::testing::Message() << kind.name << ", mode " << static_cast<int>(mode)
+                                            << ", " << size.rows << "x" << size.columns << ", "
+                                            << screens[first].name << " then " << next.name);
+          Display display(mode, {}, size.rows, size.columns, kind.erasing);
+          TerminalScreen terminal(size.rows, size.columns);
+          terminal.feed("left over from the shell\r\n$ ");
+          const int rows = std::min(size.rows, 25);
+          const int columns = std::min(size.columns, 80);
+          for (const ScreenImage* image : {&screens[first].image, &next.image}) {
+            const CursorView cursor{24, 3, true, CursorShape::kUnderline};
+            ASSERT_TRUE(FeedErasingOnlyAsTheTerminalCan(terminal, display.update(*image, cursor),
+                                                        kind.erasing));
+            ASSERT_TRUE(ShowsCells(terminal, *image, mode, rows, columns));
+            EXPECT_TRUE(OutsideIsBlank(terminal, size.rows, size.columns));
+            EXPECT_EQ(terminal.cursor(),
+                      (test_support::CursorPosition{std::min(24, size.rows), 3}));
+            EXPECT_EQ(display.update(*image, cursor), "");
+          }
+          EXPECT_EQ(terminal.lines_scrolled_off(), 0);
+        }
+      }
+    }
+  }
+}
+
+TEST(DisplayErase, ErasingBlankRunsShortensTheFirstPaintWhereTheEraseKeepsTheColours) {
+  struct Case {
+    const char* name;
+    ColourMode mode;
+    Erasing erasing;
+  };
+  const Case cases[] = {
+      {"16 colours, erases in the current background", ColourMode::kSixteen, {true, true}},
+      {"8 colours, erases in the current background", ColourMode::kEight, {true, true}},
+      {"monochrome, erases in the default background", ColourMode::kMonochrome, {}},
+  };
+  // Colours on a terminal whose erases take the default background: every
+  // blank written as a space.
+  const std::string spaces = Display(ColourMode::kSixteen, {}, 25, 80).update(SampleScreen(), {});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string erased = Display(c.mode, {}, 25, 80, c.erasing).update(SampleScreen(), {});
+    EXPECT_LT(erased.size() * 3, spaces.size()) << erased.size() << " against " << spaces.size();
   }
 }
 

@@ -36,6 +36,9 @@ TEST(EscapeSequences, FormatEachSequenceToTheExactBytes) {
       {"scroll region", ScrollRegion(2, 24), "\x1b[2;24r"},
       {"whole scroll region", WholeScrollRegion(), "\x1b[r"},
       {"erase the display", EraseDisplay(), "\x1b[2J"},
+      {"erase one cell", EraseCharacters(1), "\x1b[X"},
+      {"erase cells", EraseCharacters(23), "\x1b[23X"},
+      {"erase to the line's end", EraseToLineEnd(), "\x1b[K"},
       {"reverse index", ReverseIndex(), "\x1bM"},
   };
   for (const Case& c : cases) {

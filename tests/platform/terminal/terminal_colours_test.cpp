@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <regex>
+#include <string>
+
 #include "platform/terminal/cell_display.h"
 #include "tests/support/terminal_screen.h"
 
@@ -68,6 +72,63 @@ TEST(TerminalColours, AttributesAsTheTerminalShowsThem) {
     EXPECT_EQ(drawn.cell.reverse, c.shown.reverse);
     EXPECT_FALSE(drawn.next.bold || drawn.next.underline || drawn.next.reverse);
   }
+}
+
+// A glyph written in `to` after the terminal was left in `from`, read back.
+RawCell WrittenAfter(const std::string& from, const std::string& change) {
+  TerminalScreen terminal(1, 2);
+  terminal.feed(from + change + "X");
+  return terminal.raw_cell(1, 1);
+}
+
+TEST(TerminalColours, ARenditionChangeSendsOnlyWhatDiffersOrAResetWhereThatIsShorter) {
+  struct Case {
+    const char* name;
+    ColourMode mode;
+    uint8_t from;
+    uint8_t to;
+    size_t length;  // of the whole sequence
+  };
+  const Case cases[] = {
+      {"the same colours", ColourMode::kSixteen, 0x07, 0x07, 0},
+      {"the blink bit only", ColourMode::kSixteen, 0x1F, 0x9F, 0},
+      {"foreground only", ColourMode::kSixteen, 0x07, 0x0F, 5},
+      {"background only", ColourMode::kSixteen, 0x1F, 0x4F, 5},
+      {"both colours", ColourMode::kSixteen, 0x1F, 0x70, 8},
+      {"8 colours: bold on", ColourMode::kEight, 0x07, 0x0F, 4},
+      {"8 colours: bold off", ColourMode::kEight, 0x0F, 0x07, 5},
+      {"8 colours: bold off and both colours, shorter as a reset", ColourMode::kEight, 0x1F, 0x70,
+       10},
+      {"mono: intensity on", ColourMode::kMonochrome, 0x07, 0x0F, 4},
+      {"mono: intensity off through the reset", ColourMode::kMonochrome, 0x0F, 0x07, 4},
+      {"mono: inverse to underline through the reset", ColourMode::kMonochrome, 0x70, 0x01, 6},
+      {"mono: underline to intense underline", ColourMode::kMonochrome, 0x01, 0x09, 4},
+      {"mono: invisible is the default rendition", ColourMode::kMonochrome, 0x07, 0x00, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CellStyle from = StyleFor(c.from, c.mode);
+    const CellStyle to = StyleFor(c.to, c.mode);
+    const std::string change = SgrChange(from, to, c.mode);
+    EXPECT_EQ(change.size(), c.length) << testing::PrintToString(change);
+    EXPECT_LE(change.size(), SgrFor(to).size());
+    // The rendition is exactly the one that the full sequence sets.
+    const RawCell wanted = WrittenAfter("", SgrFor(to));
+    const RawCell got = WrittenAfter(SgrFor(from), change);
+    EXPECT_EQ(got.foreground, wanted.foreground);
+    EXPECT_EQ(got.background, wanted.background);
+    EXPECT_EQ(got.bold, wanted.bold);
+    EXPECT_EQ(got.underline, wanted.underline);
+    EXPECT_EQ(got.reverse, wanted.reverse);
+    // A terminal without colours may not know the off codes.
+    if (c.mode == ColourMode::kMonochrome) {
+      EXPECT_FALSE(std::regex_search(change, std::regex("[[;](22|24|27)[;m]")))
+          << testing::PrintToString(change);
+    }
+  }
+  EXPECT_EQ(SgrChange(std::nullopt, StyleFor(0x07, ColourMode::kSixteen), ColourMode::kSixteen),
+            SgrFor(StyleFor(0x07, ColourMode::kSixteen)))
+      << "an unknown rendition is reset";
 }
 
 TEST(TerminalColours, MonochromeWhenTheTerminalHasNoColourOrTheUserSaysSo) {

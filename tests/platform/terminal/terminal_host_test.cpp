@@ -1,13 +1,16 @@
 #include "platform/terminal/terminal_host.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -265,6 +268,164 @@ TEST_F(HostRun, AfterTheFarewellTheBlankScreenIsLeftInTheTerminalsOwnColours) {
   EXPECT_EQ(terminal.cursor().column, 1);
   EXPECT_TRUE(terminal.cursor_visible());
   EXPECT_EQ(terminal.lines_scrolled_off(), 0);
+}
+
+int Occurrences(const std::string& output, const std::string& text) {
+  int count = 0;
+  for (size_t at = output.find(text); at != std::string::npos; at = output.find(text, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+// Reads from `fd` onto `output` until `text` has come `times` times; false
+// when it has not within `limit`.
+bool ReadUntilSeen(int fd, std::string& output, const std::string& text, int times,
+                   std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  std::array<char, 4096> buffer{};
+  while (Occurrences(output, text) < times) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd input{fd, POLLIN, 0};
+    if (poll(&input, 1, static_cast<int>(left.count())) <= 0) continue;
+    const ssize_t got = read(fd, buffer.data(), buffer.size());
+    if (got <= 0) return false;
+    output.append(buffer.data(), static_cast<size_t>(got));
+  }
+  return true;
+}
+
+// How often the process has gone to sleep and been woken.
+long VoluntarySwitches(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  const std::string field = "voluntary_ctxt_switches:";
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind(field, 0) == 0) return std::stol(line.substr(field.size()));
+  }
+  return -1;
+}
+
+bool StillRunning(pid_t pid) {
+  siginfo_t info{};
+  return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+         info.si_pid == 0;
+}
+
+enum class Wake { kKeyOnly, kResize, kContinue, kCtrlZ };
+
+struct KeyWaitCase {
+  const char* name;
+  Wake wake;
+  int paints;  // how often the waiting screen is drawn
+};
+
+void PrintTo(const KeyWaitCase& c, std::ostream* out) { *out << c.name; }
+
+class HostKeyWait : public HostRun, public testing::WithParamInterface<KeyWaitCase> {};
+
+TEST_P(HostKeyWait, SleepsUntilAKeyAndRedrawsAfterAResizeOrAStop) {
+  const KeyWaitCase& c = GetParam();
+  const std::string waiting = "WaitingForAKey";
+  ChildProcess child([&] {
+    close(read_end_);
+    TerminalHost host(slave_, write_end_, TerminalInfo{.colours = 16}, TerminalSize{25, 80});
+    Machine machine(host, MachineConfig{});
+    host.attach(machine);
+    Draw(machine, {10, 20, waiting, 0x1E});
+    if (host.wait_key() != kUp) _exit(3);
+    Draw(machine, {11, 20, "GotTheKey", 0x1E});
+    host.end_program();
+  });
+  close(write_end_);
+  write_end_ = -1;
+  std::string output;
+  ASSERT_TRUE(ReadUntilSeen(read_end_, output, waiting, 1, 10s)) << output;
+
+  // Asleep with no timer: nothing wakes it while nothing happens (a poll
+  // every tick would wake it five times here).
+  const long switches = VoluntarySwitches(child.pid());
+  std::this_thread::sleep_for(300ms);
+  EXPECT_LE(VoluntarySwitches(child.pid()) - switches, 1);
+
+  switch (c.wake) {
+    case Wake::kKeyOnly:
+      break;
+    case Wake::kResize:
+      kill(child.pid(), SIGWINCH);
+      break;
+    case Wake::kContinue:
+      kill(child.pid(), SIGCONT);
+      break;
+    case Wake::kCtrlZ: {
+      ASSERT_EQ(write(master_, "\x1a", 1), 1);
+      // Continued once stopped. Where job control discards the stop (an
+      // orphaned process group) it goes on at once, and a SIGCONT then
+      // would be a second continue.
+      const auto deadline = std::chrono::steady_clock::now() + 10s;
+      while (std::chrono::steady_clock::now() < deadline) {
+        siginfo_t info{};
+        if (waitid(P_PID, static_cast<id_t>(child.pid()), &info, WSTOPPED | WNOHANG | WNOWAIT) ==
+                0 &&
+            info.si_pid == child.pid()) {
+          kill(child.pid(), SIGCONT);
+          break;
+        }
+        if (ReadUntilSeen(read_end_, output, waiting, 2, 20ms)) break;
+      }
+      break;
+    }
+  }
+  ASSERT_TRUE(ReadUntilSeen(read_end_, output, waiting, c.paints, 10s)) << "not redrawn";
+  EXPECT_TRUE(StillRunning(child.pid())) << "the wait ended without a key";
+
+  ASSERT_EQ(write(master_, "\x1b[A", 3), 3);
+  output += ReadUntilClosed(read_end_, 10s);
+  const std::optional<int> status = child.wait(10s);
+  ASSERT_TRUE(status) << "still running";
+  ASSERT_TRUE(WIFEXITED(*status));
+  EXPECT_EQ(WEXITSTATUS(*status), 0) << "3: another key than the one pressed";
+  EXPECT_EQ(Occurrences(output, "GotTheKey"), 1);
+  EXPECT_EQ(Occurrences(output, waiting), c.paints);
+}
+
+INSTANTIATE_TEST_SUITE_P(Wakes, HostKeyWait,
+                         testing::Values(KeyWaitCase{"key_only", Wake::kKeyOnly, 1},
+                                         KeyWaitCase{"resize", Wake::kResize, 2},
+                                         KeyWaitCase{"continue", Wake::kContinue, 2},
+                                         KeyWaitCase{"ctrl_z_then_continue", Wake::kCtrlZ, 2}),
+                         [](const testing::TestParamInfo<KeyWaitCase>& case_info) {
+                           return std::string(case_info.param.name);
+                         });
+
+// Waits skip presenting an unchanged screen, so a screen changed between
+// waits in any way (a block copy into video memory, a cursor move alone)
+// must still reach the terminal.
+TEST_F(HostRun, EveryChangeBetweenWaitsIsPresented) {
+  TerminalScreen terminal(25, 80);
+  const std::optional<int> status = run(terminal, 25, [](TerminalHost& host, Machine& m) {
+    Draw(m, {2, 1, "first", 0x07});
+    (void)host.poll_key();
+    const std::array<uint8_t, 4> block{'B', 0x4E, 'C', 0x4E};
+    m.memory().write_block(kColourVideoSegment, 160 * 4, block);
+    (void)host.poll_key();
+    (void)host.poll_key();
+    m.cursor() = CursorState{7, 9, true, 6, 7};
+    (void)host.poll_key();
+    _exit(0);  // without the final update, which would draw everything anyway
+  });
+  ASSERT_TRUE(status) << "still running";
+  ASSERT_TRUE(WIFEXITED(*status));
+  EXPECT_EQ(WEXITSTATUS(*status), 0);
+  EXPECT_EQ(terminal.raw_cell(2, 1).ch, U'f');
+  EXPECT_EQ(terminal.raw_cell(5, 1).ch, U'B');
+  EXPECT_EQ(terminal.raw_cell(5, 2).ch, U'C');
+  EXPECT_EQ(terminal.raw_cell(5, 2).background,
+            StyleFor(0x4E, ColourMode::kSixteen).background - 40);
+  EXPECT_EQ(terminal.cursor().row, 7);
+  EXPECT_EQ(terminal.cursor().column, 9);
+  EXPECT_TRUE(terminal.cursor_visible());
 }
 
 }  // namespace
