@@ -122,6 +122,13 @@ class DosKernel {
       uint16_t date = 0;
       uint32_t size = 0;
     };
+    static Delivered Shown(uint32_t match, const FindData& data) {
+      return {.match = match,
+              .attribute = data.attribute,
+              .time = data.time,
+              .date = data.date,
+              .size = data.size};
+    }
 
     std::string_view host_name(uint32_t match) const {
       return std::string_view(text).substr(matches[match].at, matches[match].host_size);
@@ -131,6 +138,8 @@ class DosKernel {
                                            matches[match].dos_size);
     }
     void add(std::string_view host, std::string_view dos);
+    // The heap's order: the match whose DOS name comes first is on top.
+    bool later(uint32_t a, uint32_t b) const { return dos_name(b) < dos_name(a); }
 
     uint32_t id = 0;
     uint8_t mask = 0;

@@ -71,12 +71,8 @@ DosError DosKernel::find_first(std::string_view spec, uint8_t mask, FindCursor& 
          {std::pair{".", search.host_directory}, std::pair{"..", host_path(parent)}}) {
       struct stat status {};
       if (Matches(*pattern, PadName(dots)) && stat_at_(AT_FDCWD, host.c_str(), status, 0) == 0) {
-        const FindData data = FindDataOf(dots, status, kDirectory);
-        search.delivered.push_back({.match = static_cast<uint32_t>(search.matches.size()),
-                                    .attribute = data.attribute,
-                                    .time = data.time,
-                                    .date = data.date,
-                                    .size = data.size});
+        search.delivered.push_back(Search::Shown(static_cast<uint32_t>(search.matches.size()),
+                                                 FindDataOf(dots, status, kDirectory)));
         search.add("", dots);
       }
     }
@@ -89,9 +85,8 @@ DosError DosKernel::find_first(std::string_view spec, uint8_t mask, FindCursor& 
   search.matches.shrink_to_fit();
   search.pending.resize(search.matches.size() - dot_entries);
   for (uint32_t i = 0; i < search.pending.size(); ++i) search.pending[i] = dot_entries + i;
-  std::make_heap(search.pending.begin(), search.pending.end(), [&search](uint32_t a, uint32_t b) {
-    return search.dos_name(b) < search.dos_name(a);
-  });
+  std::make_heap(search.pending.begin(), search.pending.end(),
+                 [&search](uint32_t a, uint32_t b) { return search.later(a, b); });
   if (!reach(search, 0)) return DosError::kNoMoreFiles;
 
   if (++last_search_ == 0) ++last_search_;  // 0 never names a search
@@ -116,9 +111,7 @@ DosError DosKernel::find_next(FindCursor& cursor, FindData& found) {
 }
 
 bool DosKernel::reach(Search& search, size_t position) {
-  const auto later = [&search](uint32_t a, uint32_t b) {
-    return search.dos_name(b) < search.dos_name(a);
-  };
+  const auto later = [&search](uint32_t a, uint32_t b) { return search.later(a, b); };
   while (search.delivered.size() <= position && !search.pending.empty()) {
     std::pop_heap(search.pending.begin(), search.pending.end(), later);
     const uint32_t match = search.pending.back();
@@ -152,12 +145,7 @@ std::optional<DosKernel::Search::Delivered> DosKernel::deliver(Search& search, u
     name->listed = std::make_unique<DirectoryNames::Entry::Listing>(
         DirectoryNames::Entry::Listing{.identity = identity, .directory = search.directory});
   }
-  const FindData data = FindDataOf({}, status, attributes);
-  return Search::Delivered{.match = match,
-                           .attribute = data.attribute,
-                           .time = data.time,
-                           .date = data.date,
-                           .size = data.size};
+  return Search::Shown(match, FindDataOf({}, status, attributes));
 }
 
 }  // namespace mopkit::dos
