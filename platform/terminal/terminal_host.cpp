@@ -204,33 +204,30 @@ void TerminalHost::wait_for_key() {
 
 uint32_t TerminalHost::clock_ticks() {
   handle_events();
-  auto since_midnight = SinceMidnightNow();
-  uint32_t tick = TickAt(since_midnight);
-  if (tick == last_tick_) present();
-  while (tick == last_tick_) {
-    // The program reads the clock again within a tick: it is waiting for
-    // the next one, so sleep until it starts (at least a little: in a leap
-    // second the day's last tick lasts longer than the arithmetic says).
-    const auto until_next = std::chrono::ceil<milliseconds>(TickStart(tick + 1) - since_midnight);
-    wait(Clock::now() + std::max(until_next, milliseconds{1}), false);
-    since_midnight = SinceMidnightNow();
-    tick = TickAt(since_midnight);
+  const SpinPacer::ClockRead read = pacer_.clock_read(SinceMidnightNow());
+  if (read.sleep > std::chrono::nanoseconds::zero()) {
+    // The program keeps reading the tick it read last: it waits for the next.
+    present();
+    wait(Clock::now() + std::chrono::ceil<milliseconds>(read.sleep), false);
   }
-  last_tick_ = tick;
-  return tick;
+  return read.tick;
 }
 
 std::string TerminalHost::poll_key() {
   handle_events();
   if (keyboard_.empty()) {
     present();
-    wait(Clock::now() + kOneTick, true);
+    read_input(milliseconds{0});  // keys typed meanwhile, without waiting
+    // The program keeps polling with nothing else between: it waits for a key.
+    if (keyboard_.empty() && pacer_.empty_poll()) wait(Clock::now() + kOneTick, true);
   }
+  if (!keyboard_.empty()) pacer_.other_call();
   return take_key();
 }
 
 std::string TerminalHost::wait_key() {
   handle_events();
+  pacer_.other_call();
   if (keyboard_.empty()) {
     present();
     wait_for_key();
@@ -247,6 +244,7 @@ std::string TerminalHost::take_key() {
 
 void TerminalHost::tone(int /*hertz*/, float ticks) {
   handle_events();
+  pacer_.other_call();
   present();
   const auto start = Clock::now();
   if (bell_.tone_starts(start)) WriteToTerminal("\a");

@@ -13,6 +13,7 @@
 #include "platform/terminal/bell_gate.h"
 #include "platform/terminal/cell_display.h"
 #include "platform/terminal/key_decoder.h"
+#include "platform/terminal/spin_pacer.h"
 #include "platform/terminal/terminal_info.h"
 
 namespace mopkit {
@@ -20,8 +21,8 @@ namespace mopkit {
 // The host for a user: the emulated screen drawn in the terminal, its keys
 // decoded into PC keys, the real clock, and the bell for the speaker.
 //
-// Whenever the program waits (a poll with no key waiting, a clock read in
-// the tick it read last, a tone, a wait for a key) the host brings the
+// Whenever the program waits (a tone, a wait for a key, or a clock read or
+// an empty poll that it keeps repeating, see SpinPacer) the host brings the
 // terminal up to date and sleeps in poll(2), reading keys into the keyboard
 // buffer meanwhile. An ESC's timeout runs only while it sleeps there with
 // nothing to read, so the time the program spends busy never splits a key's
@@ -77,7 +78,7 @@ class TerminalHost : public Host {
   std::optional<Presented> presented_;
   KeyDecoder decoder_;
   std::deque<std::string> keyboard_;
-  std::optional<uint32_t> last_tick_;
+  SpinPacer pacer_;
   BellGate bell_;
 };
 

@@ -59,8 +59,9 @@ TEST_P(SplitKey, TimeSpentBusyIsNoWaitForTheRestOfASequence) {
     ASSERT_EQ(write(input[1], c.during_busy.data(), c.during_busy.size()),
               static_cast<ssize_t>(c.during_busy.size()));
     std::this_thread::sleep_for(200ms);  // far past the ESC timeout
-    for (std::string key = host.poll_key(); !key.empty(); key = host.poll_key()) {
-      keys.push_back(key);
+    // As a program waiting for a key polls, again and again.
+    for (int poll = 0; poll < 50; ++poll) {
+      if (std::string key = host.poll_key(); !key.empty()) keys.push_back(key);
     }
   }
   close(input[0]);
@@ -165,7 +166,7 @@ TEST_P(HostEnd, LeavesTheCursorBelowThePictureWhichKeepsItsColours) {
         break;
       case Ending::kCtrlC:
         (void)!write(master_, "\x03", 1);
-        (void)host.poll_key();
+        while (true) (void)host.poll_key();
         break;
       case Ending::kSignal:
         (void)host.poll_key();
