@@ -1,15 +1,17 @@
 // What the real program costs in a terminal: CPU time against wall time
-// over a whole run, and the bytes written and CPU used by the list of 255
-// packets. Runs the built binary in a pseudo-terminal and prints each
-// figure against its target; exits 1 if one misses it.
+// over a whole run, the bytes written, CPU used and wakeups by the list of
+// 255 packets, and the length and cost of pauses on the terminal host. Runs the built binary in a
+// pseudo-terminal and prints each figure against its target; exits 1 if one misses it.
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "bench/pause_lengths.h"
 #include "tests/e2e/packet_dir.h"
 #include "tests/e2e/program_screens.h"
 #include "tests/e2e/pty_session.h"
@@ -27,7 +29,20 @@ struct Figure {
   double value;
   double target;  // at most
   const char* unit;
+  std::optional<double> at_least = std::nullopt;
 };
+
+// Voluntary context switches of a process so far: each is a sleep it woke from.
+std::optional<long> Wakeups(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.starts_with("voluntary_ctxt_switches:")) {
+      return std::stol(line.substr(line.find(':') + 1));
+    }
+  }
+  return std::nullopt;
+}
 
 double Seconds(std::chrono::nanoseconds time) { return duration<double>(time).count(); }
 
@@ -110,11 +125,44 @@ std::optional<std::vector<Figure>> ListOf255() {
   session.settle();
   const size_t bytes_before = session.bytes_written();
   const auto cpu_before = session.cpu_time();
+  const auto wakeups_before = Wakeups(session.pid());
   session.pump_for(milliseconds(10000));
+  const auto wakeups_after = Wakeups(session.pid());
   const double idle_cpu = Seconds(session.cpu_time() - cpu_before);
   std::printf("while waiting 10 s the list wrote %zu bytes\n",
               session.bytes_written() - bytes_before);
-  figures.push_back({"CPU while the list waits 10 s", idle_cpu, 0.1, "s"});
+  figures.push_back({"CPU while the list waits 10 s", idle_cpu, 0.001, "s"});
+  figures.push_back({"wakeups per second while it waits",
+                     wakeups_before && wakeups_after
+                         ? static_cast<double>(*wakeups_after - *wakeups_before) / 10
+                         : -1.0,
+                     0, "/s"});
+
+  // A larger window: the whole list is drawn again.
+  session.settle();
+  const size_t before_resize = session.bytes_written();
+  session.resize(30, 100);
+  session.settle();
+  figures.push_back({"full repaint of the list after a resize",
+                     static_cast<double>(session.bytes_written() - before_resize), 4000, "bytes"});
+  return figures;
+}
+
+// Pauses on the terminal host, each right after a zero-length pause in the
+// same tick: a pause of s seconds ends as the ceil(18.2 s)-th tick after its
+// first read begins, and costs next to nothing while it waits.
+std::optional<std::vector<Figure>> PauseLengths() {
+  std::vector<Figure> figures;
+  for (const auto& [seconds, ticks] : {std::pair{1, 19}, std::pair{3, 55}}) {
+    const auto pause = bench::MeasurePause(seconds);
+    if (!pause) return std::nullopt;
+    std::printf("a %d s pause: %.4f s, %d ticks, ended %.2f ms after the tick boundary\n", seconds,
+                pause->seconds, pause->ticks, pause->late_ms);
+    const std::string name = "ticks of a " + std::to_string(seconds) + " s pause";
+    figures.push_back({name, static_cast<double>(pause->ticks), static_cast<double>(ticks), "ticks",
+                       static_cast<double>(ticks)});
+    figures.push_back({"CPU of that pause, per wall time", 100 * pause->cpu_share, 1, "%"});
+  }
   return figures;
 }
 
@@ -122,7 +170,7 @@ int Run() {
   std::printf("program: %s\n", MopkitBinary().c_str());
   bool all_met = true;
   bool all_ran = true;
-  for (const auto& measure : {WholeRun, BannerFirstPaint, ListOf255}) {
+  for (const auto& measure : {WholeRun, BannerFirstPaint, ListOf255, PauseLengths}) {
     const auto figures = measure();
     if (!figures) {
       std::printf("FAIL: could not drive the program through this measurement\n");
@@ -130,11 +178,14 @@ int Run() {
       continue;
     }
     for (const Figure& figure : *figures) {
-      const bool met = figure.value >= 0 && figure.value <= figure.target;
+      const bool met = figure.value >= figure.at_least.value_or(0) && figure.value <= figure.target;
       all_met = all_met && met;
-      const int decimals = std::string_view(figure.unit) == "bytes" ? 0 : 3;
-      std::printf("%-36s %10.*f %-5s  target <= %-6g %s\n", figure.what.c_str(), decimals,
-                  figure.value, figure.unit, figure.target, met ? "PASS" : "FAIL");
+      const std::string_view unit = figure.unit;
+      const int decimals = unit == "bytes" || unit == "ticks" ? 0 : 3;
+      const bool exact = figure.at_least == figure.target;
+      std::printf("%-42s %10.*f %-5s  target %s %-6g %s\n", figure.what.c_str(), decimals,
+                  figure.value, figure.unit, exact ? "= " : "<=", figure.target,
+                  met ? "PASS" : "FAIL");
     }
   }
   if (!all_ran) return 2;
