@@ -17,6 +17,7 @@ constexpr std::string_view kLpt1 = "--lpt1";
 
 bool* FlagFor(std::string_view word, LauncherOptions& options) {
   if (word == "--mono") return &options.mono;
+  if (word == "--tour") return &options.tour;
   if (word == "--help" || word == "-h") return &options.help;
   if (word == "--version" || word == "-V") return &options.version;
   return nullptr;
@@ -66,12 +67,14 @@ LauncherOptions ParseLauncherOptions(std::span<const std::string_view> words) {
 }
 
 std::string LauncherUsage() {
-  return "Usage: mopkit [--mono] [--lpt1 FILE] [-h|--help] [-V|--version] [--] [QWK|REP]\n"
+  return "Usage: mopkit [--mono] [--lpt1 FILE] [--tour] [-h|--help] [-V|--version] [--] [QWK|REP]\n"
          "Lists the QWK (or REP) mail packets in the current directory, lets you tag\n"
          "them and deletes the tagged ones. Without QWK or REP it asks which.\n"
          "\n"
          "  --mono        draw the monochrome screen (also when NO_COLOR is set)\n"
          "  --lpt1 FILE   give the machine a printer that appends to FILE\n"
+         "  --tour        show every routine of the screen toolkit, one by one, instead\n"
+         "                of the cleanup run (Esc in its menu leaves it)\n"
          "  -h, --help    show this help and end\n"
          "  -V, --version show the version and end\n"
          "  --            end the options: every word after it goes to the program\n"

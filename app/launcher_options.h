@@ -14,6 +14,8 @@ namespace mopkit {
 // the DOS program; every other word goes into the program's command-line tail.
 struct LauncherOptions {
   bool mono = false;
+  // Show the screen toolkit's routines instead of the cleanup run.
+  bool tour = false;
   bool help = false;
   bool version = false;
   std::optional<std::filesystem::path> lpt1;

@@ -14,6 +14,7 @@
 
 #include "app/launcher_options.h"
 #include "app/run.h"
+#include "app/tour.h"
 #include "platform/pc/pc.h"
 #include "platform/terminal/terminal_colours.h"
 #include "platform/terminal/terminal_host.h"
@@ -99,6 +100,7 @@ int main(int argc, char** argv) {
     TerminalHost host(STDIN_FILENO, STDOUT_FILENO, info, *size);
     Pc pc(host, config);
     InstallMachine(&pc);
+    if (options.tour) RunTour();
     RunMopkit();
   } catch (const std::exception& error) {
     return Fail(error.what());

@@ -10,6 +10,9 @@ namespace mopkit {
 
 namespace {
 
+// A DOS text file ends at its first Ctrl+Z, whatever follows it.
+constexpr int kEndOfText = 0x1A;
+
 std::map<int, std::unique_ptr<std::ifstream>>& Files() { return ThePc().dos().open_files; }
 
 std::ifstream* Find(int file_number) {
@@ -37,7 +40,15 @@ void OpenForReading(std::string_view dos_name, int file_number) {
 std::string ReadLine(int file_number) {
   std::string line;
   if (auto* stream = Find(file_number); stream != nullptr && stream->is_open()) {
-    std::getline(*stream, line);
+    std::streambuf& buffer = *stream->rdbuf();
+    for (int next = buffer.sgetc(); next != std::char_traits<char>::eof() && next != kEndOfText;
+         next = buffer.snextc()) {
+      if (next == '\n') {
+        buffer.sbumpc();
+        break;
+      }
+      line += static_cast<char>(next);
+    }
     if (!line.empty() && line.back() == '\r') line.pop_back();
   }
   return line;
@@ -45,7 +56,9 @@ std::string ReadLine(int file_number) {
 
 bool AtEnd(int file_number) {
   auto* stream = Find(file_number);
-  return stream == nullptr || !stream->is_open() || stream->peek() == std::char_traits<char>::eof();
+  if (stream == nullptr || !stream->is_open()) return true;
+  const int next = stream->rdbuf()->sgetc();
+  return next == std::char_traits<char>::eof() || next == kEndOfText;
 }
 
 void CloseFile(int file_number) { Files().erase(file_number); }

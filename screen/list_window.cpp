@@ -60,6 +60,25 @@ ListMove Page(ListWindow window, int step) {
 
 }  // namespace
 
+int16_t MatchingDividerStyle(int16_t box_style) {
+  switch (box_style) {
+    case 1:
+    case 5:
+      return 5;
+    case 2:
+    case 6:
+      return 7;
+    case 3:
+    case 7:
+      return 6;
+    case 4:
+    case 8:
+      return 8;
+    default:
+      return 0;
+  }
+}
+
 PageStop PageFirst(int first, int step, int last_first) {
   first += step;
   if (first < 1) return {1, true};
@@ -94,8 +113,12 @@ ListMove Move(const ListWindow& window, ListKey key) {
 
 int MarkerRow(const ListWindow& window) {
   if (window.count == 1 || window.item == 1) return 1;
-  const float items_per_row = static_cast<float>(window.count) / static_cast<float>(window.visible);
-  return std::max(static_cast<int>(static_cast<float>(window.item) / items_per_row + 0.5F), 1);
+  return ProportionalRow(window.item, window.count, window.visible);
+}
+
+int ProportionalRow(int position, int span, int visible) {
+  const float per_row = static_cast<float>(span) / static_cast<float>(visible);
+  return std::clamp(static_cast<int>(static_cast<float>(position) / per_row + 0.5F), 1, visible);
 }
 
 }  // namespace mopkit

@@ -1,6 +1,12 @@
 #pragma once
 
+#include <cstdint>
+
 namespace mopkit {
+
+// The DividerStyle whose lines and joints match the frame of a BoxStyle: a
+// vertical rule of the same weight; 0 (no rule) for a style without a frame.
+int16_t MatchingDividerStyle(int16_t box_style);
 
 // What a window move asks of the rows on the screen.
 enum class Repaint {
@@ -59,5 +65,9 @@ ListMove Move(const ListWindow& window, ListKey key);
 // The window row (1 to visible) that stands roughly where the cursor item
 // lies in the whole list: item / (count / visible) + 0.5 in single precision.
 int MarkerRow(const ListWindow& window);
+
+// The window row (1 to visible) for a position out of span:
+// position / (span / visible) + 0.5 in single precision (span > 0).
+int ProportionalRow(int position, int span, int visible);
 
 }  // namespace mopkit

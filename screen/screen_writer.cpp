@@ -26,13 +26,19 @@ void WaitForRetrace(uint16_t status_port) {
 
 }  // namespace
 
+uint16_t VideoSegment() {
+  return (PeekWord(kBiosDataSegment, kBdaEquipment) & kMonochromeBits) == kMonochromeBits
+             ? kMonoVideoSegment
+             : kColourVideoSegment;
+}
+
 void FastWrite(const std::string& text, int16_t row, int16_t column, int16_t attribute) {
   if (text.empty()) return;
   const uint16_t columns = PeekWord(kBiosDataSegment, kBdaColumns);
   auto offset = static_cast<uint16_t>(((row - 1) * columns + (column - 1)) * 2);
   const auto attribute_byte = static_cast<uint8_t>(attribute & 0xFF);
 
-  if ((PeekWord(kBiosDataSegment, kBdaEquipment) & kMonochromeBits) == kMonochromeBits) {
+  if (VideoSegment() == kMonoVideoSegment) {
     for (const char character : text) {
       PokeByte(kMonoVideoSegment, offset, static_cast<uint8_t>(character));
       PokeByte(kMonoVideoSegment, static_cast<uint16_t>(offset + 1), attribute_byte);

@@ -5,6 +5,11 @@
 
 namespace mopkit {
 
+// The segment of the text screen that the writer stores into: B000h on a
+// monochrome adapter (by the equipment word's initial video mode), B800h
+// otherwise.
+uint16_t VideoSegment();
+
 // Stores the text and one attribute (low byte) straight into video memory at
 // row, column; neither the cursor nor the current colours change. On colour
 // adapters each byte is stored at the start of a retrace, with interrupts off.

@@ -17,26 +17,6 @@ namespace {
 
 constexpr int16_t kCursorBar = Attribute(kBlack, kGrey);
 
-// The divider whose lines and joints match the frame of each box style.
-int16_t DividerStyleFor(int16_t box_style) {
-  switch (box_style) {
-    case 1:
-    case 5:
-      return 5;
-    case 2:
-    case 6:
-      return 7;
-    case 3:
-    case 7:
-      return 6;
-    case 4:
-    case 8:
-      return 8;
-    default:
-      return 0;
-  }
-}
-
 // Draws the window onto the screen: the rows, the cursor bar and the marker.
 class List {
  public:
@@ -179,7 +159,7 @@ void TagList(int16_t top, int16_t left, int16_t item_colour, int16_t frame_colou
   const auto bottom = static_cast<int16_t>(top + visible + 1);
   DrawBox(top, left, bottom, right, box_style, frame_colour, background, title);
   DrawDivider(top, static_cast<int16_t>(right - 2), bottom, static_cast<int16_t>(right - 2),
-              DividerStyleFor(box_style), frame_colour, background);
+              MatchingDividerStyle(box_style), frame_colour, background);
 
   List list(top, left, item_colour, frame_colour, background, count, visible, width, items, tags);
   list.redraw();

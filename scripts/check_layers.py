@@ -23,6 +23,7 @@ LAYERS = [
     ("mopkit_terminal", ["platform/terminal/"]),
     ("mopkit_platform", ["platform/"]),
     ("mopkit_test_host", ["platform/test_host/"]),
+    ("mopkit_text_file_view", ["screen/text_file_view.h", "screen/text_file_view.cpp"]),
     ("mopkit_screen", ["screen/"]),
     ("mopkit_file_picker", ["biosutil/file_picker.h", "biosutil/file_picker.cpp"]),
     ("mopkit_biosutil", ["biosutil/"]),
@@ -33,7 +34,7 @@ LAYERS = [
 # above only where a single file or subfolder must match before its folder.
 ORDER = ["mopkit_core", "mopkit_bits", "mopkit_bios", "mopkit_dos", "mopkit_pc",
          "mopkit_platform", "mopkit_terminal", "mopkit_test_host", "mopkit_screen",
-         "mopkit_biosutil", "mopkit_file_picker", "mopkit_app", "mopkit"]
+         "mopkit_biosutil", "mopkit_file_picker", "mopkit_text_file_view", "mopkit_app", "mopkit"]
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 
 

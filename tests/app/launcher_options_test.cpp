@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -40,6 +41,7 @@ TEST(LauncherOptions, TakesItsOwnOptionsAndPassesEveryOtherWordToTheTail) {
       {"mono before the kind", {"--mono", "QWK"}, true, false, false, {}, " QWK"},
       {"mono after the kind", {"REP", "--mono"}, true, false, false, {}, " REP"},
       {"help", {"--help"}, false, true, false, {}, ""},
+      {"the tour is the launcher's", {"--tour", "QWK"}, false, false, false, {}, " QWK"},
       {"-h for help", {"-h"}, false, true, false, {}, ""},
       {"version", {"--version"}, false, false, true, {}, ""},
       {"-V for the version", {"-V"}, false, false, true, {}, ""},
@@ -73,6 +75,7 @@ TEST(LauncherOptions, TakesItsOwnOptionsAndPassesEveryOtherWordToTheTail) {
     SCOPED_TRACE(c.name);
     const LauncherOptions options = ParseLauncherOptions(c.words);
     EXPECT_EQ(options.mono, c.mono);
+    EXPECT_EQ(options.tour, std::find(c.words.begin(), c.words.end(), "--tour") != c.words.end());
     EXPECT_EQ(options.help, c.help);
     EXPECT_EQ(options.version, c.version);
     EXPECT_EQ(options.lpt1, c.lpt1);
@@ -129,7 +132,7 @@ TEST(LauncherOptions, TailIsInCodePage437) {
 TEST(LauncherOptions, UsageNamesEveryOption) {
   const std::string usage = LauncherUsage();
   for (const char* option :
-       {"--mono", "--lpt1 FILE", "-h", "--help", "-V", "--version", "--", "QWK|REP"}) {
+       {"--mono", "--lpt1 FILE", "--tour", "-h", "--help", "-V", "--version", "--", "QWK|REP"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
   EXPECT_TRUE(usage.ends_with('\n'));

@@ -10,8 +10,10 @@
 #include "platform/console.h"
 #include "platform/core/host.h"
 #include "platform/core/pc_clock.h"
+#include "platform/core/pc_colours.h"
 #include "platform/pc/pc.h"
 #include "platform/terminal/bios_clock.h"
+#include "screen/marquee.h"
 #include "screen/screen_writer.h"
 
 namespace mopkit {
@@ -43,6 +45,7 @@ class PacedHost : public Host {
       ++sleeps;
       now += kOneTick;
     }
+    if (polls == key_at_poll) keys.push_back("x");
     if (keys.empty()) return {};
     pacer_.other_call();
     std::string key = keys.front();
@@ -58,6 +61,8 @@ class PacedHost : public Host {
   int polls = 0;
   int sleeps = 0;
   std::deque<std::string> keys;
+  // A key comes at this poll.
+  int key_at_poll = 0;
 
  private:
   SpinPacer pacer_;
@@ -127,20 +132,18 @@ TEST(SpinPacer, APollLoopSleepsAfterAFewEmptyPolls) {
   EXPECT_EQ(machine.host.sleeps, sleeps_before);
 }
 
-// A tenth of a second on the clock and then one poll, over and over: each
-// step takes the two ticks its wait needs, as on the PC; a poll that slept
-// would make it three.
+// The scrolling message waits a tenth of a second on the clock and then
+// polls once, step after step: each step takes the two ticks its wait needs,
+// as on the PC, ten steps a second; a poll that slept would make it three.
 TEST(SpinPacer, ASinglePollBetweenClockWaitsDoesNotSleep) {
   PacedPc machine;
   const uint32_t start_tick = 5000;
   machine.host.now = TickStart(start_tick) + microseconds{100};
   constexpr int kSteps = 20;
-  for (int step = 0; step < kSteps; ++step) {
-    const float t0 = TimeOfDay();
-    while (TimeOfDay() - t0 < 0.1F) {
-    }
-    EXPECT_EQ(PollKey(), "");
-  }
+  machine.host.key_at_poll = kSteps;
+  int16_t column = 40;
+  Marquee(12, column, kYellow, kBlue, "News of the day");
+  EXPECT_EQ(machine.host.polls, kSteps);
   EXPECT_EQ(TickAt(machine.host.now), start_tick + 2 * kSteps);
 }
 

@@ -1,0 +1,64 @@
+#include "screen/marquee.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/console.h"
+#include "platform/core/machine.h"
+#include "platform/core/pc_clock.h"
+#include "screen/screen_writer.h"
+
+namespace mopkit {
+
+namespace {
+
+constexpr int kScreenColumns = 80;
+constexpr float kStepSeconds = 0.1F;
+
+// The step's text with what lies off the screen dropped; a row off the
+// screen, or a start past the last column, shows nothing at all.
+void ShowStep(int16_t row, int x, int16_t foreground, int16_t background,
+              const std::string& rotated) {
+  if (row < 1 || row > kScreenRows) return;
+  const int start = std::max(x, 1);
+  if (start > kScreenColumns) return;
+  const auto length = static_cast<int>(rotated.size());
+  const int dropped = std::min(start - x, length);
+  const int kept = std::min(length - dropped, kScreenColumns + 1 - start);
+  auto column = static_cast<int16_t>(start);
+  ShowText(row, column, foreground, background,
+           rotated.substr(static_cast<size_t>(dropped), static_cast<size_t>(kept)));
+}
+
+// Busy-waits a tenth of a second on the time-of-day clock; a reading below
+// the first one means the clock passed midnight.
+void WaitStep() {
+  const float start = TimeOfDay();
+  for (;;) {
+    float now = TimeOfDay();
+    if (now < start) now += static_cast<float>(kSecondsPerDay);
+    if (now - start >= kStepSeconds) return;
+  }
+}
+
+}  // namespace
+
+void Marquee(int16_t row, int16_t& column, int16_t foreground, int16_t background,
+             const std::string& text) {
+  const size_t length = text.size();
+  if (column == 0) column = 40;
+  // The default rounding mode sends halves to the even neighbour.
+  const auto x = static_cast<int>(
+      std::nearbyint(static_cast<double>(column) - static_cast<double>(length) / 2.0));
+
+  size_t step = 0;
+  for (;;) {
+    step = step + 1 > length ? 1 : step + 1;
+    const size_t split = std::min(step - 1, length);
+    ShowStep(row, x, foreground, background, text.substr(split) + text.substr(0, split));
+    WaitStep();
+    if (!PollKey().empty()) return;
+  }
+}
+
+}  // namespace mopkit
