@@ -75,8 +75,9 @@ DosError DosKernel::delete_file(std::string_view path) {
   if (name->listed) directory = name->listed->directory.lock();
   if (!directory) directory = open_directory(location.directory);
   if (!directory) return DosError::kPathNotFound;
-  const auto host = inspect(directory->descriptor(), name->host.c_str(),
-                            host_path(location.directory) / name->host);
+  const std::string host_name(name->host);
+  const auto host = inspect(directory->descriptor(), host_name.c_str(),
+                            host_path(location.directory) / host_name);
   if (!host) return DosError::kFileNotFound;
   if (S_ISDIR(host->status.st_mode)) return DosError::kAccessDenied;
   if ((host->status.st_mode & S_IWUSR) == 0) return DosError::kAccessDenied;
@@ -84,7 +85,7 @@ DosError DosKernel::delete_file(std::string_view path) {
   // or written since.
   if (name->listed && name->listed->identity != host->identity) return DosError::kAccessDenied;
   // unlinkat never follows a symbolic link: deleting one removes the link.
-  if (::unlinkat(directory->descriptor(), name->host.c_str(), 0) != 0) {
+  if (::unlinkat(directory->descriptor(), host_name.c_str(), 0) != 0) {
     return DosError::kAccessDenied;
   }
   name->listed.reset();
@@ -233,7 +234,7 @@ DosError DosKernel::locate(std::string_view dos_path, Location& location) {
     if (name == nullptr) return DosError::kPathNotFound;
     const auto host = inspect(host_path(directory) / name->host);
     if (!host || !S_ISDIR(host->status.st_mode)) return DosError::kPathNotFound;
-    directory.push_back(name->host);
+    directory.emplace_back(name->host);
   }
 }
 
@@ -246,7 +247,7 @@ std::optional<DosKernel::HostDir> DosKernel::directory_at(const Location& locati
   }
   const auto target = entry_at(location);
   if (!target || !S_ISDIR(target->host.status.st_mode)) return std::nullopt;
-  directory.push_back(target->name->host);
+  directory.emplace_back(target->name->host);
   return directory;
 }
 
@@ -269,15 +270,14 @@ DirectoryNames& DosKernel::names_of(const HostDir& directory) {
   return names_[host_path(directory).string()];
 }
 
-DirectoryNames::Entry* DosKernel::find_name(const HostDir& directory, const std::string& dos_name) {
+DirectoryNames::Entry* DosKernel::find_name(const HostDir& directory, std::string_view dos_name) {
   if (!IsValidShortName(dos_name)) return nullptr;
   auto& names = names_of(directory);
   if (auto* name = names.find_dos(dos_name)) return name;
   // Not named yet: the entry may be new, or never needed before.
   const auto dot = dos_name.find('.');
-  NameExtension(
-      names, host_path(directory),
-      dot == std::string::npos ? std::string_view{} : std::string_view(dos_name).substr(dot + 1));
+  NameExtension(names, host_path(directory),
+                dot == std::string_view::npos ? std::string_view{} : dos_name.substr(dot + 1));
   return names.find_dos(dos_name);
 }
 

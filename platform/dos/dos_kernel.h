@@ -103,59 +103,45 @@ class DosKernel {
     HostEntry host;
   };
 
-  // A search's snapshot: the names that match, read once, and their order
+  // A search's snapshot: the entries that match, read once, and their order
   // made only as far as find next asks for it. An entry is stat'ed, tested
   // against the mask and recorded as listed when its turn comes, because a
-  // scan may stop long before the last one.
+  // scan may stop long before the last one. The names stay in the name
+  // table, whose entries outlive any search.
   struct Search {
-    // Where one match's host name and DOS name lie, back to back, in `text`.
-    struct Match {
-      uint32_t at = 0;
-      uint16_t host_size = 0;
-      uint8_t dos_size = 0;
-    };
-    // An entry delivered: its match and what the find data shows of it.
+    // An entry delivered: its names and what the find data shows of it.
     struct Delivered {
-      uint32_t match = 0;
+      const DirectoryNames::Entry* name = nullptr;
       uint8_t attribute = 0;
       uint16_t time = 0;
       uint16_t date = 0;
       uint32_t size = 0;
     };
-    static Delivered Shown(uint32_t match, const FindData& data) {
-      return {.match = match,
+    static Delivered Shown(const DirectoryNames::Entry* name, const FindData& data) {
+      return {.name = name,
               .attribute = data.attribute,
               .time = data.time,
               .date = data.date,
               .size = data.size};
     }
-
-    std::string_view host_name(uint32_t match) const {
-      return std::string_view(text).substr(matches[match].at, matches[match].host_size);
+    // The heap's order: the entry whose DOS name comes first is on top.
+    static bool Later(const DirectoryNames::Entry* a, const DirectoryNames::Entry* b) {
+      return b->dos < a->dos;
     }
-    std::string_view dos_name(uint32_t match) const {
-      return std::string_view(text).substr(matches[match].at + matches[match].host_size,
-                                           matches[match].dos_size);
-    }
-    void add(std::string_view host, std::string_view dos);
-    // The heap's order: the match whose DOS name comes first is on top.
-    bool later(uint32_t a, uint32_t b) const { return dos_name(b) < dos_name(a); }
 
     uint32_t id = 0;
     uint8_t mask = 0;
     std::shared_ptr<const HeldDirectory> directory;
     std::filesystem::path host_directory;
     DirectoryNames* names = nullptr;
-    std::string text;
-    std::vector<Match> matches;
     // The matches not reached yet, as a heap with the first by DOS name on top.
-    std::vector<uint32_t> pending;
+    std::vector<DirectoryNames::Entry*> pending;
     std::vector<Delivered> delivered;
   };
 
   // Delivers the search's entries up to `position`; false when it has fewer.
   bool reach(Search& search, size_t position);
-  std::optional<Search::Delivered> deliver(Search& search, uint32_t match);
+  std::optional<Search::Delivered> deliver(Search& search, const DirectoryNames::Entry& name);
   DosError locate(std::string_view dos_path, Location& location);
   // The one existing entry a path without wildcards names.
   DosError resolve(std::string_view path, Resolved& target);
@@ -165,7 +151,7 @@ class DosKernel {
   // A directory's name table, made empty on first use: entries are named
   // when a search or a lookup first needs their extension.
   DirectoryNames& names_of(const HostDir& directory);
-  DirectoryNames::Entry* find_name(const HostDir& directory, const std::string& dos_name);
+  DirectoryNames::Entry* find_name(const HostDir& directory, std::string_view dos_name);
   // The entry `name` of the open `directory` (or a path, with AT_FDCWD);
   // `path` is where it lies on the host; `vanished` tells whether the entry
   // itself is gone, when there is nothing.

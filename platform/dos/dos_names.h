@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -50,15 +52,17 @@ struct EntryIdentity {
 EntryIdentity IdentityOf(const struct stat& status);
 
 class HeldDirectory;
+class HostNames;
 
 // The DOS names of one host directory's entries, both ways. A name, once
-// given, stays with its host entry for the rest of the run.
+// given, stays with its host entry for the rest of the run. Names live back
+// to back in blocks that never move, and the indexes hold entry numbers, so
+// that a large directory costs a few dozen bytes an entry.
 class DirectoryNames {
  public:
   struct Entry {
-    std::string host;
-    std::string dos;
-    PaddedName padded{};
+    std::string_view host;
+    std::string_view dos;
     struct Listing {
       EntryIdentity identity;
       // The directory it was listed in, for as long as the kernel holds it.
@@ -67,26 +71,104 @@ class DirectoryNames {
     // Set when a search last listed the entry; apart, as few entries of a
     // large directory ever are.
     std::unique_ptr<Listing> listed;
+
+    PaddedName padded() const { return PadName(dos); }
   };
 
   // The entry of each host name, in order; names not seen before are named
   // here. The pointers stay valid for the table's lifetime.
+  std::vector<Entry*> name(const HostNames& host_names);
   std::vector<Entry*> name(std::span<const std::string> host_names);
-  Entry* find_dos(const std::string& dos_name);
-  Entry* find_host(const std::string& host_name);
+  Entry* find_dos(std::string_view dos_name);
+  Entry* find_host(std::string_view host_name);
   // Names an entry that DOS itself has just made, taking the name over from
   // an entry that no longer exists.
-  Entry& bind(const std::string& host, const std::string& dos);
-  size_t size() const { return by_host_.size(); }
+  Entry& bind(std::string_view host, std::string_view dos);
+  size_t size() const { return by_dos_.size(); }
 
  private:
-  Entry& add(const std::string& host, std::string dos);
-  void give_alias(const std::string& host);
+  // Entry numbers in open addressing, found by one of the entry's names.
+  class Index {
+   public:
+    explicit Index(std::string_view Entry::*key) : key_(key) {}
+    size_t size() const { return count_; }
+    // Room for `count` entries without growing.
+    void reserve(const std::deque<Entry>& entries, size_t count);
+    std::optional<uint32_t> find(const std::deque<Entry>& entries, std::string_view key) const;
+    void insert(const std::deque<Entry>& entries, uint32_t entry);
+    void erase(const std::deque<Entry>& entries, uint32_t entry);
 
-  std::unordered_map<std::string, Entry> by_host_;
-  std::unordered_map<std::string, Entry*> by_dos_;
-  // The last alias number used for each alias stem.
-  std::unordered_map<std::string, int> last_alias_;
+   private:
+    static constexpr uint32_t kEmpty = UINT32_MAX;
+    // An entry number and the high half of its name's hash, which settles
+    // most comparisons without reading the entry.
+    struct Slot {
+      uint32_t entry = kEmpty;
+      uint32_t tag = 0;
+    };
+    static size_t HashOf(std::string_view key);
+    static uint32_t TagOf(size_t hash) { return static_cast<uint32_t>(hash >> 32); }
+    void place(uint32_t entry, size_t hash);
+
+    std::string_view Entry::*key_;
+    std::vector<Slot> slots_;
+    size_t count_ = 0;
+  };
+
+  // Blocks of name bytes; a view into one stays valid as long as the table.
+  class Arena {
+   public:
+    std::string_view add(std::string_view text);
+
+   private:
+    static constexpr size_t kBlockSize = 64 * 1024;
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    size_t used_ = kBlockSize;
+  };
+
+  // The last alias number used for each alias stem: the six characters of
+  // the base that an alias keeps at most, blank-filled, and the extension
+  // (neither holds a blank). In open addressing; a slot with no stem is free.
+  class StemCounters {
+   public:
+    using Stem = std::array<char, 9>;
+    uint32_t& last(const Stem& stem);
+
+   private:
+    struct Slot {
+      Stem stem{};
+      uint32_t last = 0;
+    };
+    std::vector<Slot> slots_;
+    size_t count_ = 0;
+  };
+
+  // Alias numbers known to be taken under one alias prefix, extension and
+  // number of digits, as runs first -> last: stems whose aliases meet there
+  // step over each other's numbers a run at a time.
+  using TakenNumbers = std::map<uint32_t, uint32_t>;
+
+  template <typename List>
+  std::vector<Entry*> name_list(const List& host_names);
+  std::optional<uint32_t> number_of_host(std::string_view host_name) const;
+  Entry& add(std::string_view host, std::string_view dos);
+  void give_alias(std::string_view host);
+  // Takes the entry out of both indexes; it stays in memory, unnamed.
+  void unlink(uint32_t entry);
+  // Forgets a DOS name given up, should it be a number taken.
+  void release(std::string_view dos);
+
+  Arena arena_;
+  std::deque<Entry> entries_;
+  // Every entry is found by its DOS name; by its host name apart only where
+  // the two differ, as they do not for a host name already valid for DOS.
+  Index by_dos_{&Entry::dos};
+  Index by_host_{&Entry::host};
+  StemCounters last_alias_;
+  // By alias prefix, extension and number of digits, for numbers of two
+  // digits or more: a one-digit alias keeps the whole stem, which no other
+  // stem shares.
+  std::unordered_map<std::string, TakenNumbers> taken_;
 };
 
 }  // namespace mopkit::dos

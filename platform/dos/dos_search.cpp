@@ -31,15 +31,11 @@ bool MaskAdmits(uint8_t mask, uint8_t attributes) {
   return (attributes & (kHidden | kSystem | kDirectory) & ~mask) == 0;
 }
 
-}  // namespace
+// What a subdirectory's "." and ".." are named; they are in no name table.
+const DirectoryNames::Entry kDotEntries[] = {{.host = "", .dos = ".", .listed = nullptr},
+                                             {.host = "", .dos = "..", .listed = nullptr}};
 
-void DosKernel::Search::add(std::string_view host, std::string_view dos) {
-  matches.push_back({.at = static_cast<uint32_t>(text.size()),
-                     .host_size = static_cast<uint16_t>(host.size()),
-                     .dos_size = static_cast<uint8_t>(dos.size())});
-  text.append(host);
-  text.append(dos);
-}
+}  // namespace
 
 DosError DosKernel::find_first(std::string_view spec, uint8_t mask, FindCursor& cursor,
                                FindData& found) {
@@ -67,26 +63,20 @@ DosError DosKernel::find_first(std::string_view spec, uint8_t mask, FindCursor& 
   if (!location.directory.empty() && (mask & kDirectory) != 0) {
     HostDir parent = location.directory;
     parent.pop_back();
-    for (const auto& [dots, host] :
-         {std::pair{".", search.host_directory}, std::pair{"..", host_path(parent)}}) {
+    for (const auto& [dots, host] : {std::pair{&kDotEntries[0], search.host_directory},
+                                     std::pair{&kDotEntries[1], host_path(parent)}}) {
       struct stat status {};
-      if (Matches(*pattern, PadName(dots)) && stat_at_(AT_FDCWD, host.c_str(), status, 0) == 0) {
-        search.delivered.push_back(Search::Shown(static_cast<uint32_t>(search.matches.size()),
-                                                 FindDataOf(dots, status, kDirectory)));
-        search.add("", dots);
+      if (Matches(*pattern, dots->padded()) && stat_at_(AT_FDCWD, host.c_str(), status, 0) == 0) {
+        search.delivered.push_back(
+            Search::Shown(dots, FindDataOf(std::string(dots->dos), status, kDirectory)));
       }
     }
   }
-  const auto dot_entries = static_cast<uint32_t>(search.matches.size());
-  for (const DirectoryNames::Entry* name : search.names->name(*listing)) {
-    if (Matches(*pattern, name->padded)) search.add(name->host, name->dos);
-  }
-  search.text.shrink_to_fit();
-  search.matches.shrink_to_fit();
-  search.pending.resize(search.matches.size() - dot_entries);
-  for (uint32_t i = 0; i < search.pending.size(); ++i) search.pending[i] = dot_entries + i;
-  std::make_heap(search.pending.begin(), search.pending.end(),
-                 [&search](uint32_t a, uint32_t b) { return search.later(a, b); });
+  search.pending = search.names->name(*listing);
+  std::erase_if(search.pending, [&pattern](const DirectoryNames::Entry* name) {
+    return !Matches(*pattern, name->padded());
+  });
+  std::make_heap(search.pending.begin(), search.pending.end(), Search::Later);
   if (!reach(search, 0)) return DosError::kNoMoreFiles;
 
   if (++last_search_ == 0) ++last_search_;  // 0 never names a search
@@ -106,23 +96,23 @@ DosError DosKernel::find_next(FindCursor& cursor, FindData& found) {
            .time = delivered.time,
            .date = delivered.date,
            .size = delivered.size,
-           .name = std::string(search->dos_name(delivered.match))};
+           .name = std::string(delivered.name->dos)};
   return DosError::kNone;
 }
 
 bool DosKernel::reach(Search& search, size_t position) {
-  const auto later = [&search](uint32_t a, uint32_t b) { return search.later(a, b); };
   while (search.delivered.size() <= position && !search.pending.empty()) {
-    std::pop_heap(search.pending.begin(), search.pending.end(), later);
-    const uint32_t match = search.pending.back();
+    std::pop_heap(search.pending.begin(), search.pending.end(), Search::Later);
+    const DirectoryNames::Entry* name = search.pending.back();
     search.pending.pop_back();
-    if (const auto delivered = deliver(search, match)) search.delivered.push_back(*delivered);
+    if (const auto delivered = deliver(search, *name)) search.delivered.push_back(*delivered);
   }
   return search.delivered.size() > position;
 }
 
-std::optional<DosKernel::Search::Delivered> DosKernel::deliver(Search& search, uint32_t match) {
-  const std::string host(search.host_name(match));
+std::optional<DosKernel::Search::Delivered> DosKernel::deliver(Search& search,
+                                                               const DirectoryNames::Entry& name) {
+  const std::string host(name.host);
   bool vanished = false;
   const auto entry = inspect(search.directory->descriptor(), host.c_str(),
                              search.host_directory / host, &vanished);
@@ -140,12 +130,12 @@ std::optional<DosKernel::Search::Delivered> DosKernel::deliver(Search& search, u
   }
   if (!MaskAdmits(search.mask, attributes)) return std::nullopt;
   // What the program is shown is what a delete of this name may remove.
-  if (auto* name = search.names->find_host(host);
-      name != nullptr && name->dos == search.dos_name(match)) {
-    name->listed = std::make_unique<DirectoryNames::Entry::Listing>(
+  if (auto* current = search.names->find_host(host);
+      current != nullptr && current->dos == name.dos) {
+    current->listed = std::make_unique<DirectoryNames::Entry::Listing>(
         DirectoryNames::Entry::Listing{.identity = identity, .directory = search.directory});
   }
-  return Search::Shown(match, FindDataOf({}, status, attributes));
+  return Search::Shown(&name, FindDataOf({}, status, attributes));
 }
 
 }  // namespace mopkit::dos

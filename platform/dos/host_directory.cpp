@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <limits>
+
 namespace mopkit::dos {
 
 namespace {
@@ -51,8 +53,15 @@ bool HeldDirectory::lies_within(const std::filesystem::path& root) const {
   return true;
 }
 
-std::optional<std::vector<std::string>> ReadHostDirectory(
-    const HeldDirectory& directory, const std::function<bool(std::string_view)>& keep) {
+bool HostNames::add(std::string_view name) {
+  if (name.size() > std::numeric_limits<uint32_t>::max() - bytes_.size()) return false;
+  bytes_.append(name);
+  ends_.push_back(static_cast<uint32_t>(bytes_.size()));
+  return true;
+}
+
+std::optional<HostNames> ReadHostDirectory(const HeldDirectory& directory,
+                                           const std::function<bool(std::string_view)>& keep) {
   // A descriptor of its own: closedir closes it, the held one stays open.
   const int copy = ::dup(directory.descriptor());
   if (copy < 0) return std::nullopt;
@@ -64,16 +73,16 @@ std::optional<std::vector<std::string>> ReadHostDirectory(
   // The copy shares the held descriptor's position, which an earlier
   // listing through it may have left at the end.
   ::rewinddir(stream.get());
-  std::vector<std::string> names;
+  HostNames names;
   while (const dirent* entry = ::readdir(stream.get())) {
     const std::string_view name = entry->d_name;
-    if (name != "." && name != ".." && keep(name)) names.emplace_back(name);
+    if (name != "." && name != ".." && keep(name) && !names.add(name)) return std::nullopt;
   }
   return names;
 }
 
-std::optional<std::vector<std::string>> ReadHostDirectory(
-    const std::filesystem::path& path, const std::function<bool(std::string_view)>& keep) {
+std::optional<HostNames> ReadHostDirectory(const std::filesystem::path& path,
+                                           const std::function<bool(std::string_view)>& keep) {
   const auto directory = HeldDirectory::Open(path);
   if (!directory) return std::nullopt;
   return ReadHostDirectory(*directory, keep);

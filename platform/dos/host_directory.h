@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -41,11 +42,28 @@ class HeldDirectory {
   ino_t inode_;
 };
 
+// Names as one pass over a directory gives them, back to back in one block
+// of bytes rather than a string each.
+class HostNames {
+ public:
+  // False when the block would outgrow what it can index.
+  bool add(std::string_view name);
+  size_t size() const { return ends_.size(); }
+  std::string_view operator[](size_t i) const {
+    const uint32_t begin = i == 0 ? 0 : ends_[i - 1];
+    return std::string_view(bytes_).substr(begin, ends_[i] - begin);
+  }
+
+ private:
+  std::string bytes_;
+  std::vector<uint32_t> ends_;
+};
+
 // One pass over a host directory: the names that keep() keeps, "." and ".."
 // left out; nothing when the directory cannot be read.
-std::optional<std::vector<std::string>> ReadHostDirectory(
-    const HeldDirectory& directory, const std::function<bool(std::string_view)>& keep);
-std::optional<std::vector<std::string>> ReadHostDirectory(
-    const std::filesystem::path& path, const std::function<bool(std::string_view)>& keep);
+std::optional<HostNames> ReadHostDirectory(const HeldDirectory& directory,
+                                           const std::function<bool(std::string_view)>& keep);
+std::optional<HostNames> ReadHostDirectory(const std::filesystem::path& path,
+                                           const std::function<bool(std::string_view)>& keep);
 
 }  // namespace mopkit::dos

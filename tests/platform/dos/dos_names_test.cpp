@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -85,7 +87,7 @@ TEST(ShortNames, AnExtensionIsKeptOnlyWhereDosShowsItExactly) {
            Case{"blank. ", "BLANK~1"},
        }) {
     DirectoryNames names;
-    const std::string dos = names.name(std::vector<std::string>{c.host}).front()->dos;
+    const std::string dos(names.name(std::vector<std::string>{c.host}).front()->dos);
     EXPECT_EQ(dos, c.dos) << '"' << c.host << '"';
     EXPECT_TRUE(IsValidShortName(dos)) << dos;
     // Entries are named lazily by extension: it must be the one the name gets.
@@ -97,7 +99,7 @@ TEST(ShortNames, AnExtensionIsKeptOnlyWhereDosShowsItExactly) {
 
 std::vector<std::string> DosNames(DirectoryNames& names, const std::vector<std::string>& hosts) {
   std::vector<std::string> dos;
-  for (const auto* entry : names.name(hosts)) dos.push_back(entry->dos);
+  for (const auto* entry : names.name(hosts)) dos.emplace_back(entry->dos);
   return dos;
 }
 
@@ -157,6 +159,58 @@ TEST(DirectoryNames, ManyAliasesOfOneStemAreAllDistinct) {
   EXPECT_TRUE(std::all_of(dos.begin(), dos.end(), IsValidShortName));
   std::sort(dos.begin(), dos.end());
   EXPECT_EQ(std::adjacent_find(dos.begin(), dos.end()), dos.end());
+}
+
+// The plain rule the fast naming must agree with: each alias is the first
+// number whose alias no entry holds, in host-name order within each batch.
+std::vector<std::string> FirstFreeAliases(const std::vector<std::vector<std::string>>& batches) {
+  std::set<std::string> taken;
+  std::map<std::string, std::string> given;
+  for (auto batch : batches) {
+    std::sort(batch.begin(), batch.end());
+    for (const std::string& host : batch) {
+      if (given.contains(host)) continue;
+      int number = 1;
+      while (taken.contains(MakeAlias(host, number))) ++number;
+      given[host] = MakeAlias(host, number);
+      taken.insert(given[host]);
+    }
+  }
+  std::vector<std::string> dos;
+  for (const auto& batch : batches) {
+    for (const std::string& host : batch) dos.push_back(given[host]);
+  }
+  return dos;
+}
+
+TEST(DirectoryNames, StemsThatMeetAtShorterPrefixesStepOverEachOthersNumbers) {
+  // "messagea" and "messageb" share every alias; "messab" and "mess" meet
+  // them only once the number is long enough to cut the prefix short.
+  std::vector<std::vector<std::string>> batches(2);
+  for (int i = 0; i < 600; ++i) {
+    for (const char* family : {"messagea-", "messab-", "messageb-", "mess-"}) {
+      batches[i % 3 == 0 ? 1 : 0].push_back(family + std::to_string(i) + "-long.txt");
+    }
+  }
+  std::reverse(batches[0].begin(), batches[0].end());
+  DirectoryNames names;
+  std::vector<std::string> dos;
+  for (const auto& batch : batches) {
+    for (std::string& name : DosNames(names, batch)) dos.push_back(std::move(name));
+  }
+  const std::vector<std::string> expected = FirstFreeAliases(batches);
+  ASSERT_EQ(dos.size(), expected.size());
+  std::vector<std::string> all;
+  for (const auto& batch : batches) all.insert(all.end(), batch.begin(), batch.end());
+  std::vector<size_t> order(all.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    const bool first_a = a < batches[0].size(), first_b = b < batches[0].size();
+    return first_a != first_b ? first_a : all[a] < all[b];
+  });
+  for (const size_t i : order) {
+    ASSERT_EQ(dos[i], expected[i]) << all[i];
+  }
 }
 
 TEST(DirectoryNames, ANameThatDosMakesTakesOverFromAVanishedEntry) {
