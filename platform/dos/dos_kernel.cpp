@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <memory>
 
 #include "platform/dos/dos_attributes.h"
@@ -66,30 +67,72 @@ DosError DosKernel::delete_file(std::string_view path) {
       location.last == "..") {
     return DosError::kFileNotFound;
   }
+  const fs::path directory_path = host_path(location.directory);
   auto* name = find_name(location.directory, location.last);
-  if (name == nullptr) return DosError::kFileNotFound;
+  if (name == nullptr) {
+    report({.host_path = directory_path / location.last, .why = "not there any more"});
+    return DosError::kFileNotFound;
+  }
+  const std::string host_name(name->host);
+  const int64_t listed_size = name->listed ? name->listed->identity.size : -1;
   // A listed entry is looked for only in the directory it was listed in,
   // wherever that is now; a name never listed, or listed long ago, in the
   // directory its path leads to now.
   std::shared_ptr<const HeldDirectory> directory;
   if (name->listed) directory = name->listed->directory.lock();
   if (!directory) directory = open_directory(location.directory);
-  if (!directory) return DosError::kPathNotFound;
-  const std::string host_name(name->host);
-  const auto host = inspect(directory->descriptor(), host_name.c_str(),
-                            host_path(location.directory) / host_name);
-  if (!host) return DosError::kFileNotFound;
-  if (S_ISDIR(host->status.st_mode)) return DosError::kAccessDenied;
-  if ((host->status.st_mode & S_IWUSR) == 0) return DosError::kAccessDenied;
+  if (!directory) {
+    report({.host_path = directory_path / host_name,
+            .size = listed_size,
+            .why = "its directory is not there any more"});
+    return DosError::kPathNotFound;
+  }
+  const fs::path directory_now = directory->path_now(directory_path);
+  Removal removal{.host_path = directory_now / host_name, .size = listed_size};
+  const auto refuse = [&](DosError error, std::string why) {
+    removal.why = std::move(why);
+    report(std::move(removal));
+    return error;
+  };
+  const auto host = inspect(directory->descriptor(), host_name.c_str(), directory_path / host_name);
+  if (!host) return refuse(DosError::kFileNotFound, "not there any more");
+  removal.size = host->status.st_size;
+  if (S_ISDIR(host->status.st_mode)) return refuse(DosError::kAccessDenied, "a directory");
+  if ((host->status.st_mode & S_IWUSR) == 0) return refuse(DosError::kAccessDenied, "read-only");
   // The user chose the file that the search listed, not one put in its place
   // or written since.
-  if (name->listed && name->listed->identity != host->identity) return DosError::kAccessDenied;
-  // unlinkat never follows a symbolic link: deleting one removes the link.
-  if (::unlinkat(directory->descriptor(), host_name.c_str(), 0) != 0) {
-    return DosError::kAccessDenied;
+  if (name->listed && name->listed->identity != host->identity) {
+    return refuse(DosError::kAccessDenied, "replaced or changed since it was listed");
   }
+  removal.outcome = remove_entry(*directory, host_name, directory_now, host->status, removal.why);
+  if (removal.outcome == Removal::Outcome::kKept) {
+    return refuse(DosError::kAccessDenied, std::move(removal.why));
+  }
+  report(std::move(removal));
   name->listed.reset();
   return DosError::kNone;
+}
+
+Removal::Outcome DosKernel::remove_entry(const HeldDirectory& directory, const std::string& name,
+                                         const fs::path& directory_path,
+                                         const struct stat& status, std::string& why) {
+  using Outcome = Removal::Outcome;
+  const bool aside = static_cast<bool>(removal_.move_aside);
+  if (removal_.dry_run) return aside ? Outcome::kWouldTrash : Outcome::kWouldDelete;
+  if (aside) {
+    why = removal_.move_aside(directory.descriptor(), name, directory_path, status);
+    return why.empty() ? Outcome::kTrashed : Outcome::kKept;
+  }
+  // unlinkat never follows a symbolic link: deleting one removes the link.
+  if (::unlinkat(directory.descriptor(), name.c_str(), 0) != 0) {
+    why = std::strerror(errno);
+    return Outcome::kKept;
+  }
+  return Outcome::kDeleted;
+}
+
+void DosKernel::report(Removal removal) const {
+  if (removal_.on_removal) removal_.on_removal(removal);
 }
 
 DosError DosKernel::make_directory(std::string_view path) {

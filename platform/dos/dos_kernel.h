@@ -43,6 +43,36 @@ struct FindData {
   bool operator==(const FindData&) const = default;
 };
 
+// What became of one file that a program asked DOS to delete: the kernel's
+// own account, for the launcher's record of the run.
+struct Removal {
+  enum class Outcome { kDeleted, kTrashed, kWouldDelete, kWouldTrash, kKept };
+  Outcome outcome = Outcome::kKept;
+  // Where the file is (or was) on the host, as the directory it was listed
+  // in is named now.
+  std::filesystem::path host_path;
+  // Its size in bytes; -1 when nothing tells.
+  int64_t size = -1;
+  // Why it was kept, in the host's words.
+  std::string why;
+};
+
+// How the kernel removes what a program deletes.
+struct RemovalPolicy {
+  // Everything is checked as for a delete, and the delete reported done,
+  // but nothing is removed.
+  bool dry_run = false;
+  // Set: the entry `name` of the open `directory` (at `directory_path`,
+  // `status` as fstatat gave it) is moved there instead of unlinked; returns
+  // why it could not be, empty when it was.
+  std::function<std::string(int directory, std::string_view name,
+                            const std::filesystem::path& directory_path,
+                            const struct stat& status)>
+      move_aside;
+  // Told of every file a program asked to delete, as it happens.
+  std::function<void(const Removal&)> on_removal;
+};
+
 // Where a search stands: its snapshot and the entry that find next delivers.
 struct FindCursor {
   uint32_t search = 0;
@@ -82,6 +112,8 @@ class DosKernel {
   using StatAt =
       std::function<int(int directory, const char* name, struct stat& status, int flags)>;
   void set_stat_at(StatAt stat_at) { stat_at_ = std::move(stat_at); }
+
+  void set_removal_policy(RemovalPolicy policy) { removal_ = std::move(policy); }
 
  private:
   // Host names of the directories from the drive's root down.
@@ -165,6 +197,11 @@ class DosKernel {
   // The same, kept open for the entries that a search lists in it.
   std::shared_ptr<const HeldDirectory> hold_directory(const HostDir& directory);
   std::string dos_path_of(const HostDir& directory);
+  // Removes (or moves aside, or not at all on a dry run) the checked entry.
+  Removal::Outcome remove_entry(const HeldDirectory& directory, const std::string& name,
+                                const std::filesystem::path& directory_path,
+                                const struct stat& status, std::string& why);
+  void report(Removal removal) const;
 
   std::filesystem::path root_;
   HostDir current_;
@@ -175,6 +212,7 @@ class DosKernel {
   // Most recently listed last. Entries refer to theirs weakly, so that the
   // oldest can be let go.
   std::deque<std::shared_ptr<const HeldDirectory>> held_;
+  RemovalPolicy removal_;
   StatAt stat_at_ = [](int directory, const char* name, struct stat& status, int flags) {
     return ::fstatat(directory, name, &status, flags);
   };

@@ -31,8 +31,16 @@ class DosState {
   // Made on the first DOS call, so that a machine that never calls DOS (a
   // test of the screen, say) never reads the host's directories.
   DosKernel& kernel() {
-    if (!kernel_) kernel_.emplace(working_dir_);
+    if (!kernel_) {
+      kernel_.emplace(working_dir_);
+      kernel_->set_removal_policy(removal_);
+    }
     return *kernel_;
+  }
+  // How deletes are carried out and told of, for the kernel made now or later.
+  void set_removal_policy(RemovalPolicy policy) {
+    removal_ = std::move(policy);
+    if (kernel_) kernel_->set_removal_policy(removal_);
   }
 
   TransferArea transfer;
@@ -41,6 +49,7 @@ class DosState {
 
  private:
   std::filesystem::path working_dir_;
+  RemovalPolicy removal_;
   std::optional<DosKernel> kernel_;
 };
 

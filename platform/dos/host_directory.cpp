@@ -36,6 +36,18 @@ bool HeldDirectory::same_as(const HeldDirectory& other) const {
   return device_ == other.device_ && inode_ == other.inode_;
 }
 
+std::filesystem::path HeldDirectory::path_now(const std::filesystem::path& fallback) const {
+  std::error_code error;
+  const auto path =
+      std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(descriptor_), error);
+  struct stat status {};
+  if (error || ::stat(path.c_str(), &status) != 0 || status.st_dev != device_ ||
+      status.st_ino != inode_) {
+    return fallback;
+  }
+  return path;
+}
+
 bool HeldDirectory::lies_within(const std::filesystem::path& root) const {
   struct stat wanted {};
   if (::stat(root.c_str(), &wanted) != 0) return false;

@@ -29,6 +29,9 @@ class HeldDirectory {
   bool same_as(const HeldDirectory& other) const;
   // Whether the directory lies at or below the directory `root` names now.
   bool lies_within(const std::filesystem::path& root) const;
+  // Where the directory is now, as the host names it; `fallback` when the
+  // host does not tell (no /proc) or names another directory.
+  std::filesystem::path path_now(const std::filesystem::path& fallback) const;
 
  private:
   // Takes the descriptor over; nothing (and the descriptor closed) when it
