@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <ctime>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
@@ -12,10 +13,12 @@
 #include <string_view>
 #include <vector>
 
+#include "app/deletion_record.h"
 #include "app/launcher_options.h"
 #include "app/run.h"
 #include "app/tour.h"
 #include "platform/pc/pc.h"
+#include "platform/trash/desktop_trash.h"
 #include "platform/terminal/terminal_colours.h"
 #include "platform/terminal/terminal_host.h"
 #include "platform/terminal/terminal_info.h"
@@ -35,6 +38,18 @@ std::string_view Environment(const char* name) {
   return value == nullptr ? std::string_view{} : std::string_view(value);
 }
 
+// Moves a packet into the desktop trash of its file system.
+mopkit::dos::RemovalPolicy::MoveAside MoveToDesktopTrash() {
+  const auto user = mopkit::trash::TrashUserFromEnvironment();
+  return [user](int directory, std::string_view name, const std::filesystem::path& directory_path,
+                const struct stat& status) -> std::string {
+    if (!user) return "no trash: neither XDG_DATA_HOME nor HOME names a directory";
+    const auto result =
+        mopkit::trash::MoveToTrash(directory, name, directory_path, status, *user, std::time(nullptr));
+    return result.trashed ? std::string() : result.why;
+  };
+}
+
 int Refuse(const std::string& why) {
   std::cerr << "mopkit: " << why << '\n';
   return kRefused;
@@ -45,6 +60,7 @@ int Refuse(const std::string& why) {
 int Fail(std::string what) {
   mopkit::InstallMachine(nullptr);
   mopkit::RestoreTerminal();
+  mopkit::SendClosingText();
   std::replace(what.begin(), what.end(), '\n', ' ');
   std::cerr << "mopkit: " << (what.empty() ? "unexpected failure" : what) << '\n';
   return kFailed;
@@ -65,6 +81,11 @@ int main(int argc, char** argv) {
     if (options.version) {
       std::cout << "MOPKIT 1.0\n";
       return 0;
+    }
+    if (options.directory) {
+      if (const std::string why = EnterDirectory(*options.directory); !why.empty()) {
+        return Refuse(why);
+      }
     }
     if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
       return Refuse("standard input and output must be a terminal");
@@ -99,6 +120,17 @@ int main(int argc, char** argv) {
 
     TerminalHost host(STDIN_FILENO, STDOUT_FILENO, info, *size);
     Pc pc(host, config);
+    const bool trash = options.trash || Environment("MOPKIT_TRASH") == "1";
+    DeletionRecord record(options.dry_run, trash);
+    // A dry run is never silent: its record is all it leaves.
+    const bool print_record = !options.quiet || options.dry_run;
+    pc.dos().set_removal_policy(
+        {.dry_run = options.dry_run,
+         .move_aside = trash ? MoveToDesktopTrash() : nullptr,
+         .on_removal = [&record, print_record](const dos::Removal& removal) {
+           record.add(removal);
+           if (print_record) SetClosingText(record.text());
+         }});
     InstallMachine(&pc);
     if (options.tour) RunTour();
     RunMopkit();

@@ -18,6 +18,7 @@ LAYERS = [
     ("mopkit_core", ["platform/core/"]),
     ("mopkit_bits", ["bits/"]),
     ("mopkit_bios", ["platform/bios/"]),
+    ("mopkit_trash", ["platform/trash/"]),
     ("mopkit_dos", ["platform/dos/"]),
     ("mopkit_pc", ["platform/pc/"]),
     ("mopkit_terminal", ["platform/terminal/"]),
@@ -32,7 +33,7 @@ LAYERS = [
 ]
 # The order of the layers themselves, which differs from the matching order
 # above only where a single file or subfolder must match before its folder.
-ORDER = ["mopkit_core", "mopkit_bits", "mopkit_bios", "mopkit_dos", "mopkit_pc",
+ORDER = ["mopkit_core", "mopkit_bits", "mopkit_bios", "mopkit_trash", "mopkit_dos", "mopkit_pc",
          "mopkit_platform", "mopkit_terminal", "mopkit_test_host", "mopkit_screen",
          "mopkit_biosutil", "mopkit_file_picker", "mopkit_text_file_view", "mopkit_app", "mopkit"]
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')

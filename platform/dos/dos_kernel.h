@@ -65,10 +65,11 @@ struct RemovalPolicy {
   // Set: the entry `name` of the open `directory` (at `directory_path`,
   // `status` as fstatat gave it) is moved there instead of unlinked; returns
   // why it could not be, empty when it was.
-  std::function<std::string(int directory, std::string_view name,
-                            const std::filesystem::path& directory_path,
-                            const struct stat& status)>
-      move_aside;
+  using MoveAside =
+      std::function<std::string(int directory, std::string_view name,
+                                const std::filesystem::path& directory_path,
+                                const struct stat& status)>;
+  MoveAside move_aside;
   // Told of every file a program asked to delete, as it happens.
   std::function<void(const Removal&)> on_removal;
 };

@@ -261,6 +261,7 @@ void TerminalHost::end_program() {
   handle_events();
   present(true);
   RestoreTerminal();
+  SendClosingText();
   std::exit(0);
 }
 

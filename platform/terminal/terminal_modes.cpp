@@ -59,6 +59,9 @@ struct SharedState {
   // held while a write waits.
   sigset_t handled{};
   sigset_t held_while_waiting{};
+  // The closing text, kept in `closing_text` below.
+  std::atomic<const char*> closing{nullptr};
+  std::atomic<size_t> closing_length{0};
 };
 static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<size_t>::is_always_lock_free &&
               std::atomic<int>::is_always_lock_free);
@@ -68,6 +71,7 @@ SharedState shared;
 // Touched only outside the handlers, with the signals held.
 std::vector<std::string> modes_on;
 std::string undo_text;
+std::string closing_text;
 int picture_bottom = -1;  // unknown: the restore leaves the cursor alone
 int picture_rows = 0;
 
@@ -126,6 +130,19 @@ void Send(std::string_view bytes, const sigset_t& wait_mask, BeforeWait before_w
       return;  // a terminal that is gone takes nothing more
     }
   }
+}
+
+// Async-signal-safe.
+timespec DeadlineAfter(int milliseconds) {
+  timespec deadline{};
+  clock_gettime(CLOCK_MONOTONIC, &deadline);
+  deadline.tv_sec += milliseconds / 1000;
+  deadline.tv_nsec += (milliseconds % 1000) * 1'000'000L;
+  if (deadline.tv_nsec >= 1'000'000'000L) {
+    deadline.tv_sec += 1;
+    deadline.tv_nsec -= 1'000'000'000L;
+  }
+  return deadline;
 }
 
 int MillisecondsUntil(const timespec& deadline) {
@@ -352,18 +369,27 @@ void SetTerminalSignals(const sigset_t& ending, const sigset_t& others) {
 
 bool TerminalTaken() { return shared.taken; }
 
+void SetClosingText(std::string_view text) {
+  SignalsHeld held;
+  closing_text = text;
+  shared.closing = closing_text.data();
+  shared.closing_length = closing_text.size();
+}
+
+void SendClosingText() {
+  sigset_t previous;
+  pthread_sigmask(SIG_BLOCK, &shared.handled, &previous);
+  if (const size_t length = shared.closing_length.exchange(0); length > 0) {
+    SendBefore(shared.closing, length, DeadlineAfter(kHandlerBudgetMs));
+  }
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
+
 void RestoreTerminalWithinBudget() {
   sigset_t previous;
   pthread_sigmask(SIG_BLOCK, &shared.handled, &previous);
   if (shared.taken.exchange(false)) {
-    timespec deadline{};
-    clock_gettime(CLOCK_MONOTONIC, &deadline);
-    deadline.tv_sec += kHandlerBudgetMs / 1000;
-    deadline.tv_nsec += (kHandlerBudgetMs % 1000) * 1'000'000L;
-    if (deadline.tv_nsec >= 1'000'000'000L) {
-      deadline.tv_sec += 1;
-      deadline.tv_nsec -= 1'000'000'000L;
-    }
+    const timespec deadline = DeadlineAfter(kHandlerBudgetMs);
     // Undo sequences sent inside a cut sequence would be taken for its rest.
     if (SendBefore(shared.tail.data(), shared.tail_length, deadline)) {
       const size_t sent = shared.end_sent;

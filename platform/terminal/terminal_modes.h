@@ -56,6 +56,16 @@ void SetPictureBottom(int last_row, int terminal_rows);
 // known to start one, to scan from.
 size_t ElementEnd(std::string_view bytes, size_t position, size_t from = 0);
 
+// What the terminal shows after the program's end, below what the program
+// left there: the launcher's record of the run. Each call replaces what the
+// one before set, so the text is always whole however the program ends.
+void SetClosingText(std::string_view text);
+
+// At an end, once the terminal is restored: sends the closing text, giving
+// up what the terminal does not take within the handlers' budget, and
+// forgets it, so that it is sent at most once. Async-signal-safe.
+void SendClosingText();
+
 // For the signal handlers.
 
 // The signals whose handlers use the terminal, given once before they are

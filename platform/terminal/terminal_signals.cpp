@@ -32,11 +32,14 @@ std::terminate_handler previous_terminate = nullptr;
 
 void OnEndingSignal(int signal) {
   RestoreTerminalWithinBudget();
+  // After a hang-up there is no terminal to read it.
+  if (signal != SIGHUP) SendClosingText();
   _exit(128 + signal);
 }
 
 void OnFatalSignal(int signal) {
   RestoreTerminalWithinBudget();
+  SendClosingText();
   raise(signal);  // the default action, reset on entry
 }
 

@@ -95,8 +95,9 @@ TEST(LauncherOptions, AnUnknownOptionIsRefusedByName) {
       {"before the kind", {"--frobnicate", "qwk"}, "unknown option '--frobnicate'"},
       {"after the kind", {"QWK", "--colour"}, "unknown option '--colour'"},
       {"a short option", {"-x", "QWK"}, "unknown option '-x'"},
-      {"short options run together", {"-hV"}, "unknown option '-hV'"},
+      {"an unknown letter among short ones", {"-nqx"}, "unknown option '-x'"},
       {"a known option with a value", {"--mono=yes"}, "unknown option '--mono=yes'"},
+      {"a long option run on", {"--lpt1x"}, "unknown option '--lpt1x'"},
       {"a lone dash", {"-"}, "unknown option '-'"},
       {"the first of two", {"--one", "--two"}, "unknown option '--one'"},
       {"even with help", {"--help", "--bogus"}, "unknown option '--bogus'"},
@@ -107,14 +108,57 @@ TEST(LauncherOptions, AnUnknownOptionIsRefusedByName) {
   }
 }
 
-TEST(LauncherOptions, PrinterWithoutAFileIsAnError) {
+TEST(LauncherOptions, AnOptionWithoutItsFileOrDirectoryIsAnError) {
   const std::vector<std::vector<std::string_view>> cases = {
-      {"--lpt1"}, {"QWK", "--lpt1"}, {"--lpt1="}, {"--lpt1", ""}};
+      {"--lpt1"}, {"QWK", "--lpt1"}, {"--lpt1="},      {"--lpt1", ""},
+      {"-C"},     {"--directory"},   {"--directory="}, {"-nC"}};
   for (const auto& words : cases) {
     SCOPED_TRACE(testing::PrintToString(words));
     const LauncherOptions options = ParseLauncherOptions(words);
     EXPECT_NE(options.error, "");
     EXPECT_FALSE(options.lpt1.has_value());
+    EXPECT_FALSE(options.directory.has_value());
+  }
+}
+
+TEST(LauncherOptions, TheRunsOwnOptionsAloneAndRunTogether) {
+  struct Case {
+    const char* name;
+    std::vector<std::string_view> words;
+    bool dry_run;
+    bool quiet;
+    bool trash;
+    std::optional<std::filesystem::path> directory;
+    std::string tail;
+  };
+  const Case cases[] = {
+      {"dry run", {"-n"}, true, false, false, {}, ""},
+      {"dry run, long", {"--dry-run", "qwk"}, true, false, false, {}, " qwk"},
+      {"quiet", {"--quiet"}, false, true, false, {}, ""},
+      {"short ones together", {"-nq"}, true, true, false, {}, ""},
+      {"trash and a dry run", {"--trash", "--dry-run"}, true, false, true, {}, ""},
+      {"a directory, then the kind", {"-C", "DIR", "qwk"}, false, false, false, "DIR", " qwk"},
+      {"a directory in the same word", {"-Cmail"}, false, false, false, "mail", ""},
+      {"a directory after short ones", {"-qnC", "in box"}, true, true, false, "in box", ""},
+      {"a directory, long", {"--directory", "-n"}, false, false, false, "-n", ""},
+      {"a directory with an equals sign", {"--directory=/srv"}, false, false, false, "/srv", ""},
+      {"after the double dash they are words",
+       {"--", "-n", "--trash"},
+       false,
+       false,
+       false,
+       {},
+       " -n --trash"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const LauncherOptions options = ParseLauncherOptions(c.words);
+    EXPECT_EQ(options.error, "");
+    EXPECT_EQ(options.dry_run, c.dry_run);
+    EXPECT_EQ(options.quiet, c.quiet);
+    EXPECT_EQ(options.trash, c.trash);
+    EXPECT_EQ(options.directory, c.directory);
+    EXPECT_EQ(options.command_tail, c.tail);
   }
 }
 
@@ -132,7 +176,8 @@ TEST(LauncherOptions, TailIsInCodePage437) {
 TEST(LauncherOptions, UsageNamesEveryOption) {
   const std::string usage = LauncherUsage();
   for (const char* option :
-       {"--mono", "--lpt1 FILE", "--tour", "-h", "--help", "-V", "--version", "--", "QWK|REP"}) {
+       {"--mono", "--lpt1 FILE", "--tour", "-h", "--help", "-V", "--version", "-n", "--dry-run",
+        "-q", "--quiet", "--trash", "MOPKIT_TRASH=1", "-C", "--directory DIR", "--", "QWK|REP"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
   EXPECT_TRUE(usage.ends_with('\n'));
@@ -194,6 +239,31 @@ TEST(LauncherOptions, AStartDirectoryThatWasRemovedIsRefused) {
   InDirectory in(gone);
   std::filesystem::remove(gone);
   EXPECT_EQ(StartDirectory(start), "the current directory no longer exists");
+}
+
+TEST(LauncherOptions, TheDirectoryToWorkInIsEnteredOrRefused) {
+  TempDir dir;
+  const std::filesystem::path mail = dir.dir("mail");
+  {
+    InDirectory in(dir.path());
+    EXPECT_EQ(EnterDirectory("mail"), "");
+    EXPECT_EQ(std::filesystem::current_path(), std::filesystem::canonical(mail));
+  }
+  struct Case {
+    const char* name;
+    std::filesystem::path directory;
+  };
+  const Case refused[] = {
+      {"that does not exist", dir.path() / "no" / "such"},
+      {"a file", dir.file("file.txt")},
+  };
+  InDirectory in(mail);
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.name);
+    const std::string error = EnterDirectory(c.directory);
+    EXPECT_TRUE(error.starts_with("cannot work in " + c.directory.string() + ": ")) << error;
+    EXPECT_EQ(std::filesystem::current_path(), std::filesystem::canonical(mail));
+  }
 }
 
 }  // namespace

@@ -1,0 +1,194 @@
+#include "app/deletion_record.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+
+namespace mopkit {
+
+namespace {
+
+using Outcome = dos::Removal::Outcome;
+
+// Bytes that mean something to a shell, which single quotes make plain.
+constexpr std::string_view kShellSpecial = " !\"#$&'()*,;<=>?[\\]^`{|}~";
+
+// The length of the valid, printable UTF-8 character at `at`; 0 when the
+// byte there starts none (a control byte, a C1 control, a broken sequence).
+size_t PrintableLength(std::string_view text, size_t at) {
+  const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char first = byte(at);
+  if (first < 0x20 || first == 0x7F) return 0;
+  if (first < 0x80) return 1;
+  size_t length = 0;
+  char32_t code = 0;
+  if (first >= 0xC2 && first <= 0xDF) {
+    length = 2;
+    code = first & 0x1F;
+  } else if (first >= 0xE0 && first <= 0xEF) {
+    length = 3;
+    code = first & 0x0F;
+  } else if (first >= 0xF0 && first <= 0xF4) {
+    length = 4;
+    code = first & 0x07;
+  } else {
+    return 0;
+  }
+  if (at + length > text.size()) return 0;
+  for (size_t i = 1; i < length; ++i) {
+    if ((byte(at + i) & 0xC0) != 0x80) return 0;
+    code = (code << 6) | (byte(at + i) & 0x3F);
+  }
+  // Overlong forms, surrogates, beyond Unicode and the C1 controls.
+  constexpr std::array<char32_t, 5> kLeast = {0, 0, 0x80, 0x800, 0x10000};
+  if (code < kLeast[length] || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF ||
+      (code >= 0x80 && code <= 0x9F)) {
+    return 0;
+  }
+  return length;
+}
+
+std::string Escaped(unsigned char byte) {
+  switch (byte) {
+    case '\a':
+      return "\\a";
+    case '\b':
+      return "\\b";
+    case '\t':
+      return "\\t";
+    case '\n':
+      return "\\n";
+    case '\v':
+      return "\\v";
+    case '\f':
+      return "\\f";
+    case '\r':
+      return "\\r";
+    case 0x1B:
+      return "\\E";
+    default:
+      break;
+  }
+  std::array<char, 8> octal{};
+  std::snprintf(octal.data(), octal.size(), "\\%03o", byte);
+  return octal.data();
+}
+
+const char* VerbOf(Outcome outcome) {
+  switch (outcome) {
+    case Outcome::kDeleted:
+      return "deleted";
+    case Outcome::kTrashed:
+      return "trashed";
+    case Outcome::kWouldDelete:
+      return "would delete";
+    case Outcome::kWouldTrash:
+      return "would trash";
+    case Outcome::kKept:
+      break;
+  }
+  return "kept";
+}
+
+}  // namespace
+
+std::string QuoteHostPath(std::string_view path) {
+  bool plain = !path.empty();
+  bool printable = true;
+  for (size_t at = 0; at < path.size();) {
+    const size_t length = PrintableLength(path, at);
+    if (length == 0) {
+      printable = false;
+      break;
+    }
+    if (length == 1 && kShellSpecial.find(path[at]) != std::string_view::npos) plain = false;
+    at += length;
+  }
+  if (plain && printable) return std::string(path);
+  // Quoted runs of printable characters and $'...' runs of the rest.
+  std::string quoted;
+  bool in_quotes = false;
+  bool in_escapes = false;
+  const auto close = [&] {
+    if (in_quotes || in_escapes) quoted += '\'';
+    in_quotes = in_escapes = false;
+  };
+  for (size_t at = 0; at < path.size();) {
+    const size_t length = PrintableLength(path, at);
+    if (length == 0) {
+      if (!in_escapes) {
+        close();
+        quoted += "$'";
+        in_escapes = true;
+      }
+      quoted += Escaped(static_cast<unsigned char>(path[at]));
+      ++at;
+    } else if (path[at] == '\'') {
+      close();
+      quoted += "\\'";
+      ++at;
+    } else {
+      if (!in_quotes) {
+        close();
+        quoted += '\'';
+        in_quotes = true;
+      }
+      quoted.append(path.substr(at, length));
+      at += length;
+    }
+  }
+  close();
+  return quoted.empty() ? "''" : quoted;
+}
+
+std::string FormatSize(int64_t bytes) {
+  if (bytes < 1000) return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
+  constexpr std::array<const char*, 6> kUnits = {"kB", "MB", "GB", "TB", "PB", "EB"};
+  double value = static_cast<double>(bytes) / 1000.0;
+  size_t unit = 0;
+  // Rounded as printed, so that 999,950 bytes shows as 1.0 MB, not 1000.0 kB.
+  while (value >= 999.95 && unit + 1 < kUnits.size()) {
+    value /= 1000.0;
+    ++unit;
+  }
+  std::array<char, 32> text{};
+  std::snprintf(text.data(), text.size(), "%.1f %s", value, kUnits[unit]);
+  return text.data();
+}
+
+void DeletionRecord::add(const dos::Removal& removal) {
+  lines_ += "mopkit: ";
+  lines_ += VerbOf(removal.outcome);
+  lines_ += ' ';
+  lines_ += QuoteHostPath(removal.host_path.native());
+  if (removal.size >= 0) lines_ += " (" + FormatSize(removal.size) + ")";
+  if (removal.outcome == Outcome::kKept) {
+    lines_ += ": " + removal.why;
+    ++kept_;
+  } else {
+    ++done_;
+    done_bytes_ += std::max<int64_t>(removal.size, 0);
+  }
+  lines_ += '\n';
+  const std::string directory = removal.host_path.parent_path().native();
+  if (done_ + kept_ == 1) {
+    directory_ = directory;
+  } else if (directory != directory_) {
+    one_directory_ = false;
+  }
+}
+
+std::string DeletionRecord::text() const {
+  if (done_ + kept_ == 0) return {};
+  const Outcome asked = dry_run_ ? (trash_ ? Outcome::kWouldTrash : Outcome::kWouldDelete)
+                                 : (trash_ ? Outcome::kTrashed : Outcome::kDeleted);
+  std::string closing = "mopkit: ";
+  closing += VerbOf(asked);
+  closing += ' ' + std::to_string(done_) + (done_ == 1 ? " packet" : " packets");
+  if (done_ > 0) closing += " (" + FormatSize(done_bytes_) + ")";
+  if (one_directory_) closing += " in " + QuoteHostPath(directory_);
+  if (kept_ > 0) closing += ", kept " + std::to_string(kept_);
+  return lines_ + closing + '\n';
+}
+
+}  // namespace mopkit

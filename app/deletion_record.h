@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dos/dos_kernel.h"
+
+namespace mopkit {
+
+// A host path as the record prints it: as it is where every byte is a
+// printable character of valid UTF-8 with no meaning to a shell; in single
+// quotes where some byte means something to a shell; and with control bytes
+// and invalid UTF-8 written as $'\ooo' escapes, so that no name can move the
+// cursor or pass for another in the terminal.
+std::string QuoteHostPath(std::string_view path);
+
+// "1 byte", "999 bytes", "1.4 kB", "23.0 MB": powers of 1000, one decimal.
+std::string FormatSize(int64_t bytes);
+
+// What the run did to each packet it was asked to delete, as the lines that
+// the launcher prints once the terminal is restored.
+class DeletionRecord {
+ public:
+  // `dry_run` and `trash` name what the run was asked to do, for the closing
+  // line of a run that did none of it.
+  DeletionRecord(bool dry_run, bool trash) : dry_run_(dry_run), trash_(trash) {}
+
+  void add(const dos::Removal& removal);
+  // One line for each packet and a closing line with the counts and the
+  // total size; nothing when nothing was asked.
+  std::string text() const;
+
+ private:
+  bool dry_run_;
+  bool trash_;
+  std::string lines_;
+  int done_ = 0;
+  int kept_ = 0;
+  int64_t done_bytes_ = 0;
+  // Where the packets were; empty when they were in more than one directory.
+  std::string directory_;
+  bool one_directory_ = true;
+};
+
+}  // namespace mopkit

@@ -1,0 +1,112 @@
+#include "app/deletion_record.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace mopkit {
+namespace {
+
+using Outcome = dos::Removal::Outcome;
+
+TEST(DeletionRecord, HostPathsAreQuotedSoNoNameReachesTheTerminalRaw) {
+  struct Case {
+    const char* what;
+    std::string path;
+    std::string shown;
+  };
+  for (const Case& c : {
+           Case{"plain", "/home/al/mail/MYBBS.QWK", "/home/al/mail/MYBBS.QWK"},
+           Case{"UTF-8 is printable",
+                "/srv/Fr\xC3\xA9"
+                "d\xC3\xA9ric.qwk",
+                "/srv/Fr\xC3\xA9"
+                "d\xC3\xA9ric.qwk"},
+           Case{"a blank", "/tmp/my bbs.qwk", "'/tmp/my bbs.qwk'"},
+           Case{"a quote", "/tmp/it's.qwk", "'/tmp/it'\\''s.qwk'"},
+           Case{"a line feed", "/tmp/a\nb.qwk", "'/tmp/a'$'\\n''b.qwk'"},
+           Case{"an escape sequence", "/tmp/\x1B[2Jx.qwk", "'/tmp/'$'\\E''[2Jx.qwk'"},
+           Case{"invalid UTF-8", "/tmp/\xFF\xFEz.qwk", "'/tmp/'$'\\377\\376''z.qwk'"},
+           Case{"a C1 control in UTF-8",
+                "/tmp/\xC2\x9B"
+                "1m.qwk",
+                "'/tmp/'$'\\302\\233''1m.qwk'"},
+           Case{"an overlong slash", "/tmp/\xC0\xAF.qwk", "'/tmp/'$'\\300\\257''.qwk'"},
+           Case{"cut short at the end", "/tmp/x\xE2\x82", "'/tmp/x'$'\\342\\202'"},
+           Case{"a delete byte", "/tmp/\x7F", "'/tmp/'$'\\177'"},
+       }) {
+    EXPECT_EQ(QuoteHostPath(c.path), c.shown) << c.what;
+  }
+}
+
+TEST(DeletionRecord, SizesInPowersOfAThousand) {
+  for (const auto& [bytes, shown] : {std::pair<int64_t, const char*>{0, "0 bytes"},
+                                     {1, "1 byte"},
+                                     {999, "999 bytes"},
+                                     {1000, "1.0 kB"},
+                                     {1'449'999, "1.4 MB"},
+                                     {999'950, "1.0 MB"},
+                                     {3'000'000'000, "3.0 GB"}}) {
+    EXPECT_EQ(FormatSize(bytes), shown) << bytes;
+  }
+}
+
+dos::Removal Packet(Outcome outcome, const char* path, int64_t size, const char* why = "") {
+  return {.outcome = outcome, .host_path = path, .size = size, .why = why};
+}
+
+TEST(DeletionRecord, ALinePerPacketThenTheCountsAndTotal) {
+  struct Case {
+    const char* what;
+    bool dry_run;
+    bool trash;
+    std::vector<dos::Removal> removals;
+    std::string text;
+  };
+  for (const Case& c : {
+           Case{"nothing asked", false, false, {}, ""},
+           Case{"two deleted, one kept",
+                false,
+                false,
+                {Packet(Outcome::kDeleted, "/home/al/A.QWK", 1'200'000),
+                 Packet(Outcome::kKept, "/home/al/B.QWK", 10, "read-only"),
+                 Packet(Outcome::kDeleted, "/home/al/C.QWK", 200'000)},
+                "mopkit: deleted /home/al/A.QWK (1.2 MB)\n"
+                "mopkit: kept /home/al/B.QWK (10 bytes): read-only\n"
+                "mopkit: deleted /home/al/C.QWK (200.0 kB)\n"
+                "mopkit: deleted 2 packets (1.4 MB) in /home/al, kept 1\n"},
+           Case{"a dry run",
+                true,
+                false,
+                {Packet(Outcome::kWouldDelete, "/m/A.QWK", 5)},
+                "mopkit: would delete /m/A.QWK (5 bytes)\n"
+                "mopkit: would delete 1 packet (5 bytes) in /m\n"},
+           Case{"to the trash, all kept",
+                false,
+                true,
+                {Packet(Outcome::kKept, "/m/A.QWK", -1, "not there any more")},
+                "mopkit: kept /m/A.QWK: not there any more\n"
+                "mopkit: trashed 0 packets in /m, kept 1\n"},
+           Case{
+               "in two directories",
+               false,
+               true,
+               {Packet(Outcome::kTrashed, "/m/A.QWK", 1), Packet(Outcome::kTrashed, "/n/A.QWK", 1)},
+               "mopkit: trashed /m/A.QWK (1 byte)\n"
+               "mopkit: trashed /n/A.QWK (1 byte)\n"
+               "mopkit: trashed 2 packets (2 bytes)\n"},
+           Case{"a directory with a blank",
+                false,
+                false,
+                {Packet(Outcome::kDeleted, "/my mail/A.QWK", 1)},
+                "mopkit: deleted '/my mail/A.QWK' (1 byte)\n"
+                "mopkit: deleted 1 packet (1 byte) in '/my mail'\n"},
+       }) {
+    DeletionRecord record(c.dry_run, c.trash);
+    for (const auto& removal : c.removals) record.add(removal);
+    EXPECT_EQ(record.text(), c.text) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace mopkit

@@ -1,0 +1,177 @@
+// What the launcher prints after the run about the packets it was asked to
+// delete, and the options that change how they go: a dry run, the trash, a
+// directory to work in.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/program_screens.h"
+#include "tests/e2e/pty_session.h"
+#include "tests/e2e/screen_expectations.h"
+#include "tests/support/temp_dir.h"
+
+namespace mopkit::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The rows that hold text, with their trailing blanks dropped.
+std::vector<std::string> RowsWithText(const TerminalScreen& screen) {
+  std::vector<std::string> rows;
+  for (int row = 1; row <= screen.rows(); ++row) {
+    std::string text = screen.row_text(row);
+    text.erase(text.find_last_not_of(' ') + 1);
+    if (!text.empty()) rows.push_back(text);
+  }
+  return rows;
+}
+
+struct RecordCase {
+  const char* name;
+  std::vector<std::string> options;
+  // What the record's lines say was done, and what is left in the directory.
+  const char* verb;
+  std::vector<std::string> left;
+  bool printed = true;
+  bool trashed = false;
+  bool from_elsewhere = false;  // started in another directory, given by -C
+};
+
+class Record : public ::testing::TestWithParam<RecordCase> {};
+
+// Three packets, the first and the third tagged, then Enter.
+TEST_P(Record, TwoOfThreeTaggedPackets) {
+  const RecordCase& c = GetParam();
+  PacketDir dir;
+  for (const char* name : {"A.QWK", "B.QWK", "C.QWK"}) dir.add({.name = name, .size = 100});
+  test_support::TempDir elsewhere;
+  test_support::TempDir data_home;
+  Launch launch = LaunchIn(dir, c.options);
+  launch.args.push_back("QWK");
+  launch.environment.emplace_back("XDG_DATA_HOME", data_home.path().string());
+  if (c.from_elsewhere) {
+    launch.working_dir = elsewhere.path();
+    launch.args.insert(launch.args.begin(), {"-C", dir.path().string()});
+  }
+  PtySession session(launch);
+  const TerminalScreen& screen = session.screen();
+  ASSERT_TRUE(WaitForBanner(session)) << screen.dump();
+  ASSERT_EQ(WaitForScreen(session, kListTop + 3, kStripColumn + 1, "C.QWK"), Reached::kScreen)
+      << screen.dump();
+  session.type(" ");
+  session.press(VTERM_KEY_DOWN);
+  session.press(VTERM_KEY_DOWN);
+  session.type(" ");
+  ASSERT_TRUE(session.wait_until([&] {
+    return screen.cell(kListTop + 3, kStripColumn).ch == U'>';
+  })) << screen.dump();
+  session.press(VTERM_KEY_ENTER);
+  const auto status = session.wait_for_exit();
+  ASSERT_TRUE(status) << "still running:\n" << screen.dump();
+  EXPECT_EQ(status->shell_status(), 0);
+  EXPECT_TRUE(LeftTerminalAsFound(session));
+
+  const std::string where = dir.path().string();
+  const std::string verb = c.verb;
+  std::vector<std::string> expected;
+  if (c.printed) {
+    expected = {"mopkit: " + verb + " " + where + "/A.QWK (100 bytes)",
+                "mopkit: " + verb + " " + where + "/C.QWK (100 bytes)",
+                "mopkit: " + verb + " 2 packets (200 bytes) in " + where};
+  }
+  EXPECT_EQ(RowsWithText(screen), expected) << screen.dump();
+  EXPECT_EQ(dir.names(), c.left);
+  if (c.trashed) {
+    for (const char* name : {"A.QWK", "C.QWK"}) {
+      EXPECT_TRUE(data_home.exists(std::string("Trash/files/") + name)) << name;
+      EXPECT_TRUE(data_home.exists(std::string("Trash/info/") + name + ".trashinfo")) << name;
+    }
+  } else {
+    EXPECT_FALSE(data_home.exists("Trash/files/A.QWK"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, Record,
+                         ::testing::Values(RecordCase{.name = "deleted",
+                                                      .options = {},
+                                                      .verb = "deleted",
+                                                      .left = {"B.QWK"}},
+                                           RecordCase{.name = "quiet",
+                                                      .options = {"-q"},
+                                                      .verb = "deleted",
+                                                      .left = {"B.QWK"},
+                                                      .printed = false},
+                                           RecordCase{.name = "dry_run_even_quiet",
+                                                      .options = {"-nq"},
+                                                      .verb = "would delete",
+                                                      .left = {"A.QWK", "B.QWK", "C.QWK"}},
+                                           RecordCase{.name = "trash",
+                                                      .options = {"--trash"},
+                                                      .verb = "trashed",
+                                                      .left = {"B.QWK"},
+                                                      .trashed = true},
+                                           RecordCase{.name = "directory_given",
+                                                      .options = {},
+                                                      .verb = "deleted",
+                                                      .left = {"B.QWK"},
+                                                      .from_elsewhere = true}),
+                         [](const testing::TestParamInfo<RecordCase>& case_info) {
+                           return std::string(case_info.param.name);
+                         });
+
+// Ctrl+C while the second packet is being deleted: the record holds what was
+// done up to then, and nothing else.
+TEST(RecordAfterCtrlC, HoldsTheDeletesDoneBeforeIt) {
+  PacketDir dir;
+  for (const char* name : {"A.QWK", "C.QWK"}) dir.add({.name = name, .size = 100});
+  PtySession session(LaunchIn(dir, {"QWK"}));
+  const TerminalScreen& screen = session.screen();
+  ASSERT_TRUE(WaitForBanner(session)) << screen.dump();
+  ASSERT_EQ(WaitForScreen(session, kListTop + 2, kStripColumn + 1, "C.QWK"), Reached::kScreen)
+      << screen.dump();
+  session.type(" ");
+  session.press(VTERM_KEY_DOWN);
+  session.type(" ");
+  ASSERT_TRUE(session.wait_until([&] {
+    return screen.cell(kListTop + 2, kStripColumn).ch == U'>';
+  })) << screen.dump();
+  session.press(VTERM_KEY_ENTER);
+  const std::string second = DeletingLine(dir, "C.QWK");
+  ASSERT_TRUE(session.wait_for_text(12, CentredColumn(second), second)) << screen.dump();
+  session.send("\x03");
+  const auto status = session.wait_for_exit();
+  ASSERT_TRUE(status) << "still running:\n" << screen.dump();
+  EXPECT_EQ(status->shell_status(), 128 + SIGINT);
+  EXPECT_TRUE(LeftTerminalAsFound(session));
+
+  const std::vector<std::string> rows = RowsWithText(screen);
+  ASSERT_GE(rows.size(), 2U) << screen.dump();
+  const std::string where = dir.path().string();
+  EXPECT_EQ(rows.end()[-2].substr(0, rows.end()[-2].find(" (")),
+            "mopkit: deleted " + where + "/" + (dir.holds("C.QWK") ? "A.QWK" : "C.QWK"))
+      << screen.dump();
+  const int deleted = dir.holds("C.QWK") ? 1 : 2;
+  EXPECT_EQ(rows.back(),
+            "mopkit: deleted " + std::to_string(deleted) +
+                (deleted == 1 ? " packet (100 bytes) in " : " packets (200 bytes) in ") + where)
+      << screen.dump();
+  EXPECT_FALSE(dir.holds("A.QWK"));
+}
+
+TEST(DirectoryOption, ADirectoryThatCannotBeEnteredIsRefused) {
+  PacketDir dir;
+  Launch launch = LaunchIn(dir, {"-C", (dir.path() / "no" / "such").string(), "QWK"});
+  launch.errors = Stream::kPipe;
+  PtySession session(launch);
+  const auto status = session.wait_for_exit();
+  ASSERT_TRUE(status);
+  EXPECT_EQ(status->shell_status(), 2);
+  EXPECT_NE(session.piped_errors().find("mopkit: cannot work in "), std::string::npos)
+      << session.piped_errors();
+}
+
+}  // namespace
+}  // namespace mopkit::e2e
