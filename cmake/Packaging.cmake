@@ -10,7 +10,7 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_CONTACT "The MOPKIT developers <mopkit@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
-    "tag and delete offline-mail packets in the current directory")
+    "tag and delete offline-mail packets in a directory")
 set(CPACK_PACKAGE_DESCRIPTION [[
 MOPKIT lists the QWK mail packets or the REP reply packets that an offline
 mail reader left in the current directory, lets you tag the ones to remove
