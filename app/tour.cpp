@@ -58,6 +58,8 @@ void BackToMenu() {
 
 void LineEditor() {
   BeginPage("The line editor");
+  Say(20, "Ins switches insert and overwrite; Ctrl+Left and Ctrl+Right move by words;");
+  Say(21, "Ctrl+T deletes a word, Ctrl+D the rest of the line, Esc blanks the field.");
   Say(5, "EditLine(row 8, column 0, width 30, prompt \"Your name:\"): a blank field");
   int16_t column = 0;
   int16_t width = 30;
@@ -77,8 +79,6 @@ void LineEditor() {
       "text " + Quoted(text) + ", column " + std::to_string(column) + ", width " +
           std::to_string(width),
       kYellow);
-  Say(20, "Ins switches insert and overwrite; Ctrl+Left and Ctrl+Right move by words;");
-  Say(21, "Ctrl+T deletes a word, Ctrl+D the rest of the line, Esc blanks the field.");
   BackToMenu();
 }
 
@@ -102,6 +102,9 @@ void CheckBoxes() {
 void TextViewer() {
   BeginPage("The text viewer");
   Say(5, "The file to show, as a DOS name (a path of the current drive):");
+  Say(14, "Manual: Up, Down, PgUp, PgDn, Home, End, and Esc to close.");
+  Say(15, "Auto-1 and Auto-2 scroll a line a second (Space pauses); at the end Auto-1");
+  Say(16, "waits for a key and Auto-2 closes by itself two seconds later.");
   int16_t found = 0;
   FileExists("README.MD", found);
   int16_t column = 3;
@@ -110,7 +113,7 @@ void TextViewer() {
   EditLine(7, column, width, kBrightWhite, kBlue, "File:", name);
 
   int16_t choice = 0;
-  ChoiceBar(10, 0, 1, kBrightWhite, kGrey, kBlack, "Manual Auto-1 Auto-2", "How to show it",
+  ChoiceBar(10, 3, 1, kBrightWhite, kGrey, kBlack, "Manual Auto-1 Auto-2", "How to show it",
             choice);
   const int16_t mode = choice == 1 ? int16_t{0} : static_cast<int16_t>(choice - 1);
 
@@ -120,39 +123,43 @@ void TextViewer() {
   ViewTextFile(name, 500, 2, 2, kBrightWhite, kGrey, kBlue, 1, count, visible, 72, " " + name + " ",
                mode);
   BeginPage("The text viewer");
-  Say(5, "ViewTextFile(" + Quoted(name) +
-             ", capacity 500, top 2, left 2, visible 19, width 72, mode " + std::to_string(mode) +
-             ")");
+  Say(5, "ViewTextFile(name, capacity 500, top 2, left 2, visible 19, width 72, mode " +
+             std::to_string(mode) + ")");
+  Say(6, "name " + Quoted(name));
   std::string what = "count " + std::to_string(count) + ", visible " + std::to_string(visible);
   if (count == 0) what += ": no such file, or an empty one; nothing was shown";
-  if (count < 0) what += ": the file has more lines than that; the last row shown is asterisks";
-  Say(7, what, kYellow);
-  Say(9, "Manual: Up, Down, PgUp, PgDn, Home, End, and Esc to close.");
-  Say(10, "Auto-1 and Auto-2 scroll a line a second (Space pauses); at the end Auto-1");
-  Say(11, "waits for a key and Auto-2 closes by itself two seconds later.");
+  if (count < 0) what += ": more lines than that; the last row shows asterisks";
+  Say(8, what, kYellow);
   BackToMenu();
 }
 
 void ScrollingMessage() {
+  const std::string text = " Offline mail, read at your own pace, wherever you are ...  ";
   BeginPage("The scrolling message");
-  Say(5, "Marquee(row 12, column 0, text below) runs until a key is pressed");
+  Say(5, "Marquee(row 12, column 0, the text below) turns it until a key is pressed:");
+  Say(6, Quoted(text));
   int16_t column = 0;
-  Marquee(12, column, kYellow, kBlue, " Offline mail, read at your own pace ... ");
+  Marquee(12, column, kYellow, kBlue, text);
   Say(15, "column " + std::to_string(column) + " (0 stands for the middle, 40)", kYellow);
   BackToMenu();
 }
 
-// Starts from the menu's own picture, which comes back.
+// Starts from the menu's own picture, which comes back as it was. The menu
+// then starts again with its bar on the first line, so the restored picture
+// waits for a key of its own.
 void SaveAndRestore() {
   ScreenBuffer buffer(2000);
   SaveScreen(buffer);
-  DrawBox(9, 12, 15, 68, 5, kBrightWhite, kRed, " SaveScreen ");
+  DrawBox(9, 12, 16, 68, 5, kBrightWhite, kRed, " SaveScreen ");
   int16_t column = 0;
   ShowText(11, column, kBrightWhite, kRed, "The screen's 2,000 cells are saved in a buffer.");
   column = 0;
-  ShowText(13, column, kBrightWhite, kRed, "Press a key: RestoreScreen brings them back.");
+  ShowText(13, column, kBrightWhite, kRed, "Press a key: RestoreScreen brings them back,");
+  column = 0;
+  ShowText(14, column, kBrightWhite, kRed, "and the next key goes on with the menu.");
   WaitForKey();
   RestoreScreen(buffer);
+  WaitForKey();
 }
 
 void PrintingTheScreen() {
@@ -226,9 +233,9 @@ void MachineInformation() {
 
 void ChoiceAndTags() {
   BeginPage("The choice bar and the tag list");
-  Say(5, "ChoiceBar(row 7, column 0, words \"Apples Pears Plums Quinces\", title \"Fruit\")");
+  Say(5, "ChoiceBar(row 7, column 3, words \"Apples Pears Plums Quinces\", title \"Fruit\")");
   int16_t choice = 0;
-  ChoiceBar(7, 0, 1, kBrightWhite, kGrey, kBlack, "Apples Pears Plums Quinces", "Fruit", choice);
+  ChoiceBar(7, 3, 1, kBrightWhite, kGrey, kBlack, "Apples Pears Plums Quinces", "Fruit", choice);
   Say(10, "choice " + std::to_string(choice), kYellow);
 
   Say(12, "TagList(top 13, left 20, 6 items, 4 visible, tags \"Y\"): Space tags, Enter ends");

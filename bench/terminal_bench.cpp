@@ -1,11 +1,15 @@
 // What the real program costs in a terminal: CPU time against wall time
 // over a whole run, the bytes written, CPU used and wakeups by the list of
-// 255 packets, and the length and cost of pauses on the terminal host. Runs the built binary in a
-// pseudo-terminal and prints each figure against its target; exits 1 if one misses it.
+// 255 packets, the length and cost of pauses on the terminal host, and the
+// bytes and CPU of the tour's viewer and scrolling message. Runs the built
+// binary in a pseudo-terminal and prints each figure against its target;
+// exits 1 if one misses it.
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +19,8 @@
 #include "tests/e2e/packet_dir.h"
 #include "tests/e2e/program_screens.h"
 #include "tests/e2e/pty_session.h"
+#include "tests/e2e/tour_screens.h"
+#include "tests/support/temp_dir.h"
 
 namespace mopkit::e2e {
 namespace {
@@ -45,6 +51,24 @@ std::optional<long> Wakeups(pid_t pid) {
 }
 
 double Seconds(std::chrono::nanoseconds time) { return duration<double>(time).count(); }
+
+// Bytes written for one key, counted once the screen has shown its effect
+// and the output has stopped; -1 when the effect did not show.
+double BytesForKey(PtySession& session, VTermKey key, const std::function<bool()>& done) {
+  session.settle();
+  const size_t before = session.bytes_written();
+  session.press(key);
+  const bool shown = session.wait_until(done);
+  session.settle();
+  return shown ? static_cast<double>(session.bytes_written() - before) : -1.0;
+}
+
+// CPU time per wall time over the next 10 s, as a share of a core.
+double CpuShareOver10s(PtySession& session) {
+  const auto before = session.cpu_time();
+  session.pump_for(milliseconds(10000));
+  return 100 * Seconds(session.cpu_time() - before) / 10;
+}
 
 // Banner, searching, a list left at once with the Enter typed ahead, the
 // farewell: the whole road but for deleting, almost all of it pauses.
@@ -102,25 +126,16 @@ std::optional<std::vector<Figure>> ListOf255() {
   const auto first_shown = [&screen](std::string name) {
     return [&screen, name] { return screen.text(kListTop + 1, kStripColumn + 1, 9) == name; };
   };
-  // Bytes written for one key, counted once the screen has shown its effect
-  // and the output has stopped.
-  const auto bytes_for = [&session](VTermKey key, const std::function<bool()>& done) {
-    session.settle();
-    const size_t before = session.bytes_written();
-    session.press(key);
-    const bool shown = session.wait_until(done);
-    session.settle();
-    return shown ? static_cast<double>(session.bytes_written() - before) : -1.0;
-  };
 
   std::vector<Figure> figures;
-  figures.push_back(
-      {"one-row move of the cursor bar", bytes_for(VTERM_KEY_DOWN, bar_on(2)), 400, "bytes"});
-  for (int row = 3; row <= 10; ++row) bytes_for(VTERM_KEY_DOWN, bar_on(row));
+  figures.push_back({"one-row move of the cursor bar",
+                     BytesForKey(session, VTERM_KEY_DOWN, bar_on(2)), 400, "bytes"});
+  for (int row = 3; row <= 10; ++row) BytesForKey(session, VTERM_KEY_DOWN, bar_on(row));
   figures.push_back({"one-line scroll of the list",
-                     bytes_for(VTERM_KEY_DOWN, first_shown("PK002.QWK")), 400, "bytes"});
-  figures.push_back(
-      {"one PgDn page", bytes_for(VTERM_KEY_PAGEDOWN, first_shown("PK012.QWK")), 4000, "bytes"});
+                     BytesForKey(session, VTERM_KEY_DOWN, first_shown("PK002.QWK")), 400, "bytes"});
+  figures.push_back({"one PgDn page",
+                     BytesForKey(session, VTERM_KEY_PAGEDOWN, first_shown("PK012.QWK")), 4000,
+                     "bytes"});
 
   session.settle();
   const size_t bytes_before = session.bytes_written();
@@ -166,11 +181,116 @@ std::optional<std::vector<Figure>> PauseLengths() {
   return figures;
 }
 
+// Lines that fill the viewer's 72 columns, each unlike its neighbours, so
+// that only a scroll of the terminal moves them cheaply.
+std::string FullLines(int count) {
+  const std::string_view words = "offline mail packets read at leisure and answered later ";
+  std::string lines;
+  for (int i = 1; i <= count; ++i) {
+    std::string line = "Line " + std::to_string(100 + i).substr(1) + ": ";
+    for (size_t at = static_cast<size_t>(i) * 7; line.size() < 72; ++at) {
+      line += words[at % words.size()];
+    }
+    lines += line + "\n";
+  }
+  return lines;
+}
+
+// The tour's viewer on that file, offered as README.MD, shown in the mode
+// of the given place on the choice bar (1 by hand, 2 scrolling by itself).
+std::unique_ptr<PtySession> OpenTourViewer(const test_support::TempDir& dir, int mode_place) {
+  auto session = std::make_unique<PtySession>(TourIn(dir.path()));
+  const TerminalScreen& screen = session->screen();
+  if (!WaitForMenu(*session)) return nullptr;
+  Choose(*session, kTextViewer);
+  if (!WaitForPage(*session, "The text viewer")) return nullptr;
+  session->press(VTERM_KEY_ENTER);
+  if (!session->wait_for_text(11, 5, " Manual ")) return nullptr;
+  for (int place = 1; place < mode_place; ++place) session->press(VTERM_KEY_RIGHT);
+  session->press(VTERM_KEY_ENTER);
+  if (!session->wait_for_text(kViewTop + 1, kViewTextColumn, "Line 01")) {
+    std::printf("the viewer did not show:\n%s", screen.dump().c_str());
+    return nullptr;
+  }
+  session->settle();
+  return session;
+}
+
+std::optional<std::vector<Figure>> TourViewer() {
+  test_support::TempDir dir("tb");
+  dir.file("README.md", FullLines(40));
+  std::printf("the tour's viewer on 40 lines of 72 columns, 19 shown\n");
+  std::vector<Figure> figures;
+  {
+    auto session = OpenTourViewer(dir, 1);
+    if (!session) return std::nullopt;
+    const TerminalScreen& screen = session->screen();
+    const double bytes = BytesForKey(*session, VTERM_KEY_DOWN, [&screen] {
+      return screen.text(kViewTop + 1, kViewTextColumn, 7) == "Line 02";
+    });
+    figures.push_back({"one-line scroll of the viewer by hand", bytes, 300, "bytes"});
+  }
+  auto session = OpenTourViewer(dir, 2);
+  if (!session) return std::nullopt;
+  const double cpu = CpuShareOver10s(*session);
+  // One line a second: 10 s on it is still scrolling, some 10 lines down,
+  // short of its last first line, 22.
+  const TerminalScreen& screen = session->screen();
+  const std::string number = screen.text(kViewTop + 1, kViewTextColumn + 5, 2);
+  const int first_shown =
+      std::isdigit(number[0]) != 0 && std::isdigit(number[1]) != 0 ? std::stoi(number) : 0;
+  if (first_shown < 6 || first_shown >= 22) {
+    std::printf("the viewer did not scroll by itself for 10 s:\n%s", screen.dump().c_str());
+    return std::nullopt;
+  }
+  figures.push_back({"viewer by itself, CPU per wall time", cpu, 2, "%"});
+  return figures;
+}
+
+std::optional<std::vector<Figure>> TourMarquee() {
+  test_support::TempDir dir("tb");
+  PtySession session(TourIn(dir.path()));
+  const TerminalScreen& screen = session.screen();
+  if (!WaitForMenu(session)) return std::nullopt;
+  Choose(session, kScrollingMessage);
+  int turn = -1;
+  // The characters the message turned by since the turn last seen.
+  const auto next_turn = [&] {
+    const int previous = turn;
+    const bool moved = session.wait_until([&] {
+      turn = MarqueeTurn(screen);
+      return turn >= 0 && turn != previous;
+    });
+    const int length = static_cast<int>(kMarqueeText.size());
+    return moved ? (turn - previous + length) % length : -1;
+  };
+  if (next_turn() < 0) {
+    std::printf("the scrolling message did not show:\n%s", screen.dump().c_str());
+    return std::nullopt;
+  }
+  const size_t bytes_before = session.bytes_written();
+  const auto wall_before = session.wall_time();
+  int steps = 0;
+  while (steps < 20) {
+    const int moved = next_turn();
+    if (moved < 0) return std::nullopt;
+    steps += moved;
+  }
+  const double bytes = static_cast<double>(session.bytes_written() - bytes_before) / steps;
+  std::printf("scrolling message of %zu characters: %d steps in %.2f s\n", kMarqueeText.size(),
+              steps, Seconds(session.wall_time() - wall_before));
+  const double cpu = CpuShareOver10s(session);
+  if (next_turn() < 0) return std::nullopt;
+  return std::vector<Figure>{{"one step of the scrolling message", bytes, 120, "bytes"},
+                             {"scrolling message, CPU per wall time", cpu, 2, "%"}};
+}
+
 int Run() {
   std::printf("program: %s\n", MopkitBinary().c_str());
   bool all_met = true;
   bool all_ran = true;
-  for (const auto& measure : {WholeRun, BannerFirstPaint, ListOf255, PauseLengths}) {
+  for (const auto& measure :
+       {WholeRun, BannerFirstPaint, ListOf255, PauseLengths, TourViewer, TourMarquee}) {
     const auto figures = measure();
     if (!figures) {
       std::printf("FAIL: could not drive the program through this measurement\n");
