@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/e2e/program_screens.h"
@@ -38,6 +39,7 @@ struct RecordCase {
   bool printed = true;
   bool trashed = false;
   bool from_elsewhere = false;  // started in another directory, given by -C
+  std::vector<std::pair<std::string, std::string>> environment = {};
 };
 
 class Record : public ::testing::TestWithParam<RecordCase> {};
@@ -51,6 +53,7 @@ TEST_P(Record, TwoOfThreeTaggedPackets) {
   test_support::TempDir data_home;
   Launch launch = LaunchIn(dir, c.options);
   launch.args.push_back("QWK");
+  launch.environment = c.environment;
   launch.environment.emplace_back("XDG_DATA_HOME", data_home.path().string());
   if (c.from_elsewhere) {
     launch.working_dir = elsewhere.path();
@@ -113,6 +116,12 @@ INSTANTIATE_TEST_SUITE_P(Options, Record,
                                                       .verb = "trashed",
                                                       .left = {"B.QWK"},
                                                       .trashed = true},
+                                           RecordCase{.name = "trash_by_the_environment",
+                                                      .options = {},
+                                                      .verb = "trashed",
+                                                      .left = {"B.QWK"},
+                                                      .trashed = true,
+                                                      .environment = {{"MOPKIT_TRASH", "1"}}},
                                            RecordCase{.name = "directory_given",
                                                       .options = {},
                                                       .verb = "deleted",
