@@ -349,5 +349,24 @@ TEST(Tour, CtrlCInAnEntryEndsAtOnceWithTheTerminalAsFound) {
   }
 }
 
+// The terminal window closed while an entry waits for a key or turns its
+// message: the program ends as a hang-up ends it, at once.
+TEST(Tour, AHangUpInAnEntryEndsAtOnce) {
+  for (const TourEntry entry : {kLineEditor, kScrollingMessage}) {
+    SCOPED_TRACE(entry);
+    TempDir dir("tr");
+    PtySession session(TourIn(dir.path()));
+    const TerminalScreen& screen = session.screen();
+    ASSERT_TRUE(WaitForMenu(session)) << screen.dump();
+    Choose(session, entry);
+    session.pump_for(milliseconds(300));
+
+    session.hang_up();
+    const auto status = session.wait_for_exit();
+    ASSERT_TRUE(status) << "still running after the terminal closed";
+    EXPECT_EQ(status->shell_status(), 128 + SIGHUP);
+  }
+}
+
 }  // namespace
 }  // namespace mopkit::e2e
