@@ -39,16 +39,18 @@ std::string Repeat(char character, int count) {
   return count > 0 ? std::string(static_cast<size_t>(count), character) : std::string();
 }
 
-}  // namespace
+// FastWrite, or FastWriteOnScreen to drop what lies off the screen; the
+// characters and the layout are the same over either.
+using Writer = void (*)(const std::string& text, int16_t row, int16_t column, int16_t attribute);
 
-void DrawBox(int16_t top, int16_t left, int16_t bottom, int16_t right, int16_t style,
-             int16_t foreground, int16_t background, const std::string& title) {
+void DrawBoxWith(Writer write, int16_t top, int16_t left, int16_t bottom, int16_t right,
+                 int16_t style, int16_t foreground, int16_t background, const std::string& title) {
   const int16_t attribute = Attribute(foreground, background);
   // Styles outside 0-8 have no character set: nothing is drawn.
   if (style < 0 || style > 8) return;
   if (style == 0) {
     for (int16_t row = top; row <= bottom; ++row) {
-      FastWrite(Repeat(' ', right - left + 1), row, left, attribute);
+      write(Repeat(' ', right - left + 1), row, left, attribute);
     }
     return;
   }
@@ -60,34 +62,56 @@ void DrawBox(int16_t top, int16_t left, int16_t bottom, int16_t right, int16_t s
   if (shadow) {
     constexpr int16_t kShadow = Attribute(kBlack, kBlack);
     for (int16_t row = static_cast<int16_t>(top + 1); row <= bottom; ++row) {
-      FastWrite(" ", row, static_cast<int16_t>(left - 1), kShadow);
+      write(" ", row, static_cast<int16_t>(left - 1), kShadow);
     }
-    FastWrite(Repeat(' ', right - left), static_cast<int16_t>(bottom + 1),
-              static_cast<int16_t>(left - 1), kShadow);
+    write(Repeat(' ', right - left), static_cast<int16_t>(bottom + 1),
+          static_cast<int16_t>(left - 1), kShadow);
   }
-  FastWrite(box.top_left + Repeat(box.top_bottom, inner) + box.top_right, top, left, attribute);
+  write(box.top_left + Repeat(box.top_bottom, inner) + box.top_right, top, left, attribute);
   for (int16_t row = static_cast<int16_t>(top + 1); row < bottom; ++row) {
-    FastWrite(box.side + Repeat(' ', inner) + box.side, row, left, attribute);
+    write(box.side + Repeat(' ', inner) + box.side, row, left, attribute);
   }
-  FastWrite(box.bottom_left + Repeat(box.top_bottom, inner) + box.bottom_right, bottom, left,
-            attribute);
-  if (!title.empty()) FastWrite(title, top, static_cast<int16_t>(left + 3), attribute);
+  write(box.bottom_left + Repeat(box.top_bottom, inner) + box.bottom_right, bottom, left,
+        attribute);
+  if (!title.empty()) write(title, top, static_cast<int16_t>(left + 3), attribute);
 }
 
-void DrawDivider(int16_t row1, int16_t column1, int16_t row2, int16_t column2, int16_t style,
-                 int16_t foreground, int16_t background) {
+void DrawDividerWith(Writer write, int16_t row1, int16_t column1, int16_t row2, int16_t column2,
+                     int16_t style, int16_t foreground, int16_t background) {
   if (style < 1 || style > 8) return;
   const int16_t attribute = Attribute(foreground, background);
   const DividerCharacters& divider = kDividers[static_cast<size_t>(style - 1)];
   if (style < 5) {
-    FastWrite(Repeat(divider.line, column2 - column1), row1, column1, attribute);
+    write(Repeat(divider.line, column2 - column1), row1, column1, attribute);
   } else {
     for (int16_t row = static_cast<int16_t>(row1 + 1); row < row2; ++row) {
-      FastWrite(std::string(1, divider.line), row, column1, attribute);
+      write(std::string(1, divider.line), row, column1, attribute);
     }
   }
-  FastWrite(std::string(1, divider.first_end), row1, column1, attribute);
-  FastWrite(std::string(1, divider.last_end), row2, column2, attribute);
+  write(std::string(1, divider.first_end), row1, column1, attribute);
+  write(std::string(1, divider.last_end), row2, column2, attribute);
+}
+
+}  // namespace
+
+void DrawBox(int16_t top, int16_t left, int16_t bottom, int16_t right, int16_t style,
+             int16_t foreground, int16_t background, const std::string& title) {
+  DrawBoxWith(FastWrite, top, left, bottom, right, style, foreground, background, title);
+}
+
+void DrawBoxOnScreen(int16_t top, int16_t left, int16_t bottom, int16_t right, int16_t style,
+                     int16_t foreground, int16_t background, const std::string& title) {
+  DrawBoxWith(FastWriteOnScreen, top, left, bottom, right, style, foreground, background, title);
+}
+
+void DrawDivider(int16_t row1, int16_t column1, int16_t row2, int16_t column2, int16_t style,
+                 int16_t foreground, int16_t background) {
+  DrawDividerWith(FastWrite, row1, column1, row2, column2, style, foreground, background);
+}
+
+void DrawDividerOnScreen(int16_t row1, int16_t column1, int16_t row2, int16_t column2,
+                         int16_t style, int16_t foreground, int16_t background) {
+  DrawDividerWith(FastWriteOnScreen, row1, column1, row2, column2, style, foreground, background);
 }
 
 }  // namespace mopkit

@@ -15,4 +15,12 @@ void DrawBox(int16_t top, int16_t left, int16_t bottom, int16_t right, int16_t s
 void DrawDivider(int16_t row1, int16_t column1, int16_t row2, int16_t column2, int16_t style,
                  int16_t foreground, int16_t background);
 
+// DrawBox and DrawDivider for a frame that may lie partly off the 80x25
+// screen: the same picture with what falls off the screen dropped, where the
+// plain routines would wrap it onto the next row.
+void DrawBoxOnScreen(int16_t top, int16_t left, int16_t bottom, int16_t right, int16_t style,
+                     int16_t foreground, int16_t background, const std::string& title);
+void DrawDividerOnScreen(int16_t row1, int16_t column1, int16_t row2, int16_t column2,
+                         int16_t style, int16_t foreground, int16_t background);
+
 }  // namespace mopkit

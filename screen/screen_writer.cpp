@@ -12,6 +12,7 @@ namespace mopkit {
 
 namespace {
 
+constexpr int kScreenColumns = 80;
 constexpr uint16_t kMonochromeBits = 0x30;
 constexpr uint8_t kRetraceBit = 0x01;
 
@@ -57,6 +58,17 @@ void FastWrite(const std::string& text, int16_t row, int16_t column, int16_t att
     offset = static_cast<uint16_t>(offset + 2);
   }
   EnableInterrupts();
+}
+
+void FastWriteOnScreen(const std::string& text, int16_t row, int16_t column, int16_t attribute) {
+  if (row < 1 || row > kScreenRows) return;
+  const auto length = static_cast<int>(text.size());
+  const int start = std::max<int>(column, 1);
+  const int dropped = std::min(start - column, length);
+  const int kept = std::min(length - dropped, kScreenColumns + 1 - start);
+  if (kept <= 0) return;
+  FastWrite(text.substr(static_cast<size_t>(dropped), static_cast<size_t>(kept)), row,
+            static_cast<int16_t>(start), attribute);
 }
 
 void ShowText(int16_t row, int16_t& column, int16_t foreground, int16_t background,

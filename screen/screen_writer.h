@@ -15,6 +15,11 @@ uint16_t VideoSegment();
 // adapters each byte is stored at the start of a retrace, with interrupts off.
 void FastWrite(const std::string& text, int16_t row, int16_t column, int16_t attribute);
 
+// FastWrite with whatever falls outside rows 1-25 and columns 1-80 dropped, for
+// text partly off the screen: nothing wraps onto the next row or lands past
+// the shown page.
+void FastWriteOnScreen(const std::string& text, int16_t row, int16_t column, int16_t attribute);
+
 // Sets the current colours, places the cursor and prints the text there.
 // Column 0 centres the text on column 40, a negative column on that column;
 // the computed column is written back into the caller's variable.

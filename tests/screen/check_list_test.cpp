@@ -10,11 +10,10 @@
 #include "platform/core/pc_colours.h"
 #include "platform/core/pc_keys.h"
 #include "platform/test_host/test_host.h"
+#include "tests/screen/key_lists.h"
 
 namespace mopkit {
 namespace {
-
-using KeyList = std::vector<std::string_view>;
 
 constexpr int16_t kItemColour = kYellow;
 constexpr int16_t kFrameColour = kCyan;

@@ -10,11 +10,10 @@
 #include "platform/core/pc_keys.h"
 #include "platform/test_host/test_host.h"
 #include "screen/screen_writer.h"
+#include "tests/screen/key_lists.h"
 
 namespace mopkit {
 namespace {
-
-using KeyList = std::vector<std::string_view>;
 
 constexpr std::string_view kCtrlA = CharacterKey(1);
 constexpr std::string_view kTab = CharacterKey(9);
@@ -26,17 +25,10 @@ constexpr uint8_t kScreenAttribute = TextAttribute(kGreen, kBlack);
 
 std::string Repeat(int count, char c) { return std::string(static_cast<size_t>(count), c); }
 
-KeyList Keys(int times, std::string_view key) { return KeyList(static_cast<size_t>(times), key); }
-
 // One key per character.
 KeyList Typed(std::string_view text) {
   KeyList keys;
   for (const char& c : text) keys.push_back(std::string_view(&c, 1));
-  return keys;
-}
-
-KeyList operator+(KeyList keys, const KeyList& more) {
-  keys.insert(keys.end(), more.begin(), more.end());
   return keys;
 }
 

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <vector>
+
+#include "platform/hardware.h"
 #include "platform/test_host/test_host.h"
 #include "screen/screen_writer.h"
 
@@ -120,6 +125,88 @@ TEST(DrawDivider, EndsAndLineOfEveryStyle) {
                                                         static_cast<char>(pc.char_at(6, 5)),
                                                         static_cast<char>(pc.char_at(7, 5))};
     EXPECT_EQ(drawn, c.ends_and_line);
+  }
+}
+
+constexpr size_t kPageBytes = 80 * 25 * 2;
+
+// Where a cell's character lies in the colour adapter's segment; its
+// attribute follows.
+size_t CellOffset(int row, int column) {
+  return static_cast<size_t>(((row - 1) * 80 + column - 1) * 2);
+}
+
+// A frame partly off the screen, and a move of it that puts all of it on.
+struct CutFrame {
+  const char* name;
+  bool divider;  // otherwise a titled box
+  int16_t top, left, bottom, right, style;
+  int rows, columns;
+};
+
+// Draws the frame over a screen of dots, where it lies with the OnScreen
+// routine or moved to where it fits with the plain one, and returns the colour
+// adapter's whole segment: the shown page and past it, where a write off the
+// screen's bottom would land.
+std::vector<uint8_t> Drawn(const CutFrame& frame, bool on_screen) {
+  TestPc pc;
+  for (int16_t row = 1; row <= 25; ++row) FastWrite(std::string(80, '.'), row, 1, 0x1E);
+  const int rows = on_screen ? 0 : frame.rows;
+  const int columns = on_screen ? 0 : frame.columns;
+  const auto top = static_cast<int16_t>(frame.top + rows);
+  const auto left = static_cast<int16_t>(frame.left + columns);
+  const auto bottom = static_cast<int16_t>(frame.bottom + rows);
+  const auto right = static_cast<int16_t>(frame.right + columns);
+  if (frame.divider) {
+    (on_screen ? DrawDividerOnScreen : DrawDivider)(top, left, bottom, right, frame.style, 15, 1);
+  } else {
+    (on_screen ? DrawBoxOnScreen : DrawBox)(top, left, bottom, right, frame.style, 15, 1,
+                                            "[ Cut ]");
+  }
+  std::vector<uint8_t> segment(0x10000);
+  for (size_t offset = 0; offset < segment.size(); ++offset) {
+    segment[offset] = PeekByte(0xB800, static_cast<uint16_t>(offset));
+  }
+  return segment;
+}
+
+// Every cell of the screen is compared, so a row that wrapped onto the next
+// one's first columns shows as well as a missing piece.
+TEST(FramesOnScreen, ShowWhatAFittingFrameShowsAndWriteNothingOffTheScreen) {
+  const CutFrame cases[] = {
+      {"box past column 80", false, 5, 72, 8, 85, 1, 0, -20},
+      {"box past row 25", false, 21, 10, 28, 30, 2, -10, 0},
+      {"shadowed box before column 1", false, 5, -3, 9, 10, 5, 0, 10},
+      {"shadowed box above row 1", false, -2, 30, 4, 50, 7, 5, 0},
+      {"vertical divider past row 25", true, 20, 40, 30, 40, 8, -10, 0},
+      {"horizontal divider past column 80", true, 10, 70, 10, 90, 1, 0, -20},
+  };
+  for (const CutFrame& frame : cases) {
+    SCOPED_TRACE(frame.name);
+    const std::vector<uint8_t> fit = Drawn(frame, false);
+    const std::vector<uint8_t> cut = Drawn(frame, true);
+    // The fitting frame's picture moved back; what it would bring from off
+    // the screen is the dotted background.
+    std::vector<uint8_t> expected = fit;
+    for (int row = 1; row <= 25; ++row) {
+      for (int column = 1; column <= 80; ++column) {
+        const int from_row = row + frame.rows;
+        const int from_column = column + frame.columns;
+        const bool on_screen =
+            from_row >= 1 && from_row <= 25 && from_column >= 1 && from_column <= 80;
+        const size_t to = CellOffset(row, column);
+        expected[to] = on_screen ? fit[CellOffset(from_row, from_column)] : '.';
+        expected[to + 1] = on_screen ? fit[CellOffset(from_row, from_column) + 1] : 0x1E;
+      }
+    }
+    for (int row = 1; row <= 25; ++row) {
+      const auto first = static_cast<std::ptrdiff_t>(CellOffset(row, 1));
+      EXPECT_EQ(std::vector<uint8_t>(cut.begin() + first, cut.begin() + first + 160),
+                std::vector<uint8_t>(expected.begin() + first, expected.begin() + first + 160))
+          << "row " << row;
+    }
+    EXPECT_TRUE(std::equal(cut.begin() + kPageBytes, cut.end(), expected.begin() + kPageBytes))
+        << "written past the shown page";
   }
 }
 

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "platform/console.h"
 #include "platform/hardware.h"
@@ -103,6 +107,58 @@ TEST(FastWrite, StatusPortFollowsTheCrtControllerWord) {
   ASSERT_FALSE(pc.host.port_reads.empty());
   EXPECT_EQ(pc.host.port_reads.front(), 0x3BA);
   EXPECT_EQ(PeekByte(0xB800, 0), 'A');
+}
+
+// The offsets of the colour adapter's segment that a write changed: the
+// shown page and past it, where a row off the screen would land.
+std::vector<size_t> ChangedOffsets(const std::function<void()>& write) {
+  std::vector<uint8_t> before(0x10000);
+  for (size_t offset = 0; offset < before.size(); ++offset) {
+    before[offset] = PeekByte(0xB800, static_cast<uint16_t>(offset));
+  }
+  write();
+  std::vector<size_t> changed;
+  for (size_t offset = 0; offset < before.size(); ++offset) {
+    if (PeekByte(0xB800, static_cast<uint16_t>(offset)) != before[offset])
+      changed.push_back(offset);
+  }
+  return changed;
+}
+
+TEST(FastWriteOnScreen, DropsWhatFallsOffEachEdge) {
+  struct Case {
+    const char* name;
+    int16_t row, column;
+    std::string text;
+    int16_t shown_column;  // where the part kept starts
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"left: the head is dropped", 3, -1, "ABCDE", 1, "CDE"},
+      {"wholly left of column 1", 3, -4, "ABC", 0, ""},
+      {"right: the tail is dropped, not wrapped", 3, 78, "ABCDE", 78, "ABC"},
+      {"wholly right of column 80", 3, 81, "ABC", 0, ""},
+      {"row above the screen", 0, 10, "ABCDE", 0, ""},
+      {"row below the screen", 26, 10, "ABCDE", 0, ""},
+      {"wider than the screen: both ends dropped", 3, 0, "<" + std::string(80, 'x') + ">", 1,
+       std::string(80, 'x')},
+      {"bottom right corner exactly", 25, 76, "ABCDE", 76, "ABCDE"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestPc pc;
+    const std::vector<size_t> changed =
+        ChangedOffsets([&c] { FastWriteOnScreen(c.text, c.row, c.column, 0x1E); });
+    std::vector<size_t> expected;
+    for (size_t i = 0; i < c.shown.size() * 2; ++i) {
+      expected.push_back(static_cast<size_t>(((c.row - 1) * 80 + c.shown_column - 1) * 2) + i);
+    }
+    EXPECT_EQ(changed, expected);
+    if (c.shown.empty()) continue;
+    const auto last = static_cast<int>(c.shown_column + c.shown.size() - 1);
+    EXPECT_EQ(pc.row_text(c.row, c.shown_column, last), c.shown);
+    EXPECT_EQ(pc.row_attrs(c.row, c.shown_column, last), std::string(c.shown.size(), '\x1E'));
+  }
 }
 
 TEST(ShowText, CentresAndWritesTheColumnBack) {

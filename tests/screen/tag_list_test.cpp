@@ -9,11 +9,10 @@
 #include "platform/core/pc_colours.h"
 #include "platform/core/pc_keys.h"
 #include "platform/test_host/test_host.h"
+#include "tests/screen/key_lists.h"
 
 namespace mopkit {
 namespace {
-
-using KeyList = std::vector<std::string_view>;
 
 // NUL and 32, whose last character is a blank.
 constexpr std::string_view kAltD = ExtendedKey(ScanAltLetter('d'));
@@ -33,13 +32,6 @@ std::vector<std::string> Items(int count) {
     items.push_back("Item " + std::string(3 - number.size(), '0') + number);
   }
   return items;
-}
-
-KeyList Keys(int times, std::string_view key) { return KeyList(static_cast<size_t>(times), key); }
-
-KeyList operator+(KeyList keys, const KeyList& more) {
-  keys.insert(keys.end(), more.begin(), more.end());
-  return keys;
 }
 
 // The list on the program's thread; the results outlive the machine, which

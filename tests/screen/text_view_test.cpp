@@ -16,11 +16,10 @@
 #include "platform/hardware.h"
 #include "platform/test_host/test_host.h"
 #include "screen/screen_writer.h"
+#include "tests/screen/key_lists.h"
 
 namespace mopkit {
 namespace {
-
-using KeyList = std::vector<std::string_view>;
 
 constexpr std::string_view kF1 = ExtendedKey(kScanF1);
 
@@ -40,13 +39,6 @@ std::vector<std::string> Lines(int count) {
     lines.push_back("Line " + std::string(3 - number.size(), '0') + number);
   }
   return lines;
-}
-
-KeyList Keys(int times, std::string_view key) { return KeyList(static_cast<size_t>(times), key); }
-
-KeyList operator+(KeyList keys, const KeyList& more) {
-  keys.insert(keys.end(), more.begin(), more.end());
-  return keys;
 }
 
 std::string Repeat(int count, char c) { return std::string(static_cast<size_t>(count), c); }
