@@ -55,17 +55,6 @@ void ExpectListOfTheTwoPackets(const TerminalScreen& screen) {
   EXPECT_TRUE(ShowsText(screen, kListTop + 3, 15, "╚", kGrey, kBlack));
 }
 
-void ExpectFarewellAndNormalEnd(PtySession& session) {
-  const TerminalScreen& screen = session.screen();
-  EXPECT_TRUE(session.wait_for_text(12, 21, kThanks)) << screen.dump();
-  const auto status = session.wait_for_exit();
-  ASSERT_TRUE(status) << "still running:\n" << screen.dump();
-  EXPECT_TRUE(status->exited);
-  EXPECT_EQ(status->code, 0);
-  EXPECT_TRUE(LeftTerminalAsFound(session));
-  EXPECT_TRUE(WroteNoStrayControl(session));
-}
-
 TEST(PacketKind, FromTheCommandLineInAnyCaseWithBlanks) {
   struct Case {
     const char* name;

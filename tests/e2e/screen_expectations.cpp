@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "tests/e2e/output_checks.h"
+#include "tests/e2e/program_screens.h"
 
 namespace mopkit::e2e {
 
@@ -117,6 +118,17 @@ testing::AssertionResult WroteNoStrayControl(const PtySession& session) {
            << stray->what << " at byte " << stray->offset << ": " << stray->context;
   }
   return testing::AssertionSuccess();
+}
+
+void ExpectFarewellAndNormalEnd(PtySession& session) {
+  const TerminalScreen& screen = session.screen();
+  EXPECT_TRUE(session.wait_for_text(12, CentredColumn(kThanks), kThanks)) << screen.dump();
+  const auto status = session.wait_for_exit();
+  ASSERT_TRUE(status) << "still running:\n" << screen.dump();
+  EXPECT_TRUE(status->exited);
+  EXPECT_EQ(status->code, 0);
+  EXPECT_TRUE(LeftTerminalAsFound(session));
+  EXPECT_TRUE(WroteNoStrayControl(session));
 }
 
 }  // namespace mopkit::e2e

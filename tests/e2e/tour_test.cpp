@@ -309,13 +309,7 @@ TEST(Tour, EscInTheMenuEndsWithTheFarewellAndTheTerminalAsFound) {
   EXPECT_TRUE(ShowsText(screen, 22, CentredColumn(kMenuHelp), kMenuHelp, kBrightWhite, kBlack));
 
   session.press(VTERM_KEY_ESCAPE);
-  EXPECT_TRUE(session.wait_for_text(12, CentredColumn(kThanks), kThanks)) << screen.dump();
-  const auto status = session.wait_for_exit();
-  ASSERT_TRUE(status) << "still running:\n" << screen.dump();
-  EXPECT_TRUE(status->exited);
-  EXPECT_EQ(status->code, 0);
-  EXPECT_TRUE(LeftTerminalAsFound(session));
-  EXPECT_TRUE(WroteNoStrayControl(session));
+  ExpectFarewellAndNormalEnd(session);
 }
 
 TEST(Tour, CtrlCInAnEntryEndsAtOnceWithTheTerminalAsFound) {
