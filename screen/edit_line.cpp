@@ -14,7 +14,6 @@ namespace mopkit {
 
 namespace {
 
-constexpr int kLastRow = 25;
 constexpr int kLastColumn = 80;
 constexpr char kLeftMarker = 16;
 constexpr char kRightMarker = 17;
@@ -33,7 +32,8 @@ class Field {
         first_(first),
         last_(first + width - 1),
         width_(width),
-        attribute_(TextAttribute(foreground, background)),
+        foreground_(static_cast<int16_t>(foreground)),
+        background_(static_cast<int16_t>(background)),
         cursor_(first) {}
 
   void draw_frame() {
@@ -84,23 +84,8 @@ class Field {
   // screen. The console scrolls the screen after writing the bottom row's
   // last cell, so that one cell goes straight into video memory.
   void put(int column, std::string_view text) const {
-    if (row_ < 1 || row_ > kLastRow) return;
-    if (column < 1) {
-      text.remove_prefix(std::min(static_cast<size_t>(1 - column), text.size()));
-      column = 1;
-    }
-    if (column > kLastColumn) return;
-    text = text.substr(0, static_cast<size_t>(kLastColumn - column + 1));
-    if (text.empty()) return;
-    const bool reaches_last_cell =
-        row_ == kLastRow && column + static_cast<int>(text.size()) - 1 == kLastColumn;
-    if (reaches_last_cell) {
-      FastWrite(std::string(1, text.back()), static_cast<int16_t>(kLastRow),
-                static_cast<int16_t>(kLastColumn), attribute_);
-      text.remove_suffix(1);
-    }
-    PlaceCursor(row_, column);
-    WriteText(text);
+    ShowTextOnScreen(static_cast<int16_t>(row_), static_cast<int16_t>(column), foreground_,
+                     background_, text);
   }
 
  private:
@@ -236,7 +221,8 @@ class Field {
   const int first_;
   const int last_;
   const int width_;
-  const int16_t attribute_;
+  const int16_t foreground_;
+  const int16_t background_;
   std::string text_;
   bool blank_ = true;
   int cursor_;

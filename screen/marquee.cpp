@@ -12,23 +12,7 @@ namespace mopkit {
 
 namespace {
 
-constexpr int kScreenColumns = 80;
 constexpr float kStepSeconds = 0.1F;
-
-// The step's text with what lies off the screen dropped; a row off the
-// screen, or a start past the last column, shows nothing at all.
-void ShowStep(int16_t row, int x, int16_t foreground, int16_t background,
-              const std::string& rotated) {
-  if (row < 1 || row > kScreenRows) return;
-  const int start = std::max(x, 1);
-  if (start > kScreenColumns) return;
-  const auto length = static_cast<int>(rotated.size());
-  const int dropped = std::min(start - x, length);
-  const int kept = std::min(length - dropped, kScreenColumns + 1 - start);
-  auto column = static_cast<int16_t>(start);
-  ShowText(row, column, foreground, background,
-           rotated.substr(static_cast<size_t>(dropped), static_cast<size_t>(kept)));
-}
 
 // Busy-waits a tenth of a second on the time-of-day clock; a reading below
 // the first one means the clock passed midnight.
@@ -55,7 +39,11 @@ void Marquee(int16_t row, int16_t& column, int16_t foreground, int16_t backgroun
   for (;;) {
     step = step + 1 > length ? 1 : step + 1;
     const size_t split = std::min(step - 1, length);
-    ShowStep(row, x, foreground, background, text.substr(split) + text.substr(0, split));
+    const std::string rotated = text.substr(split) + text.substr(0, split);
+    auto at = static_cast<int16_t>(x);
+    if (const std::string_view shown = PartOnScreen(row, at, rotated); !shown.empty()) {
+      ShowText(row, at, foreground, background, std::string(shown));
+    }
     WaitStep();
     if (!PollKey().empty()) return;
   }

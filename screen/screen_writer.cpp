@@ -6,6 +6,7 @@
 #include "platform/console.h"
 #include "platform/core/machine.h"
 #include "platform/core/pc_clock.h"
+#include "platform/core/pc_colours.h"
 #include "platform/hardware.h"
 
 namespace mopkit {
@@ -60,15 +61,30 @@ void FastWrite(const std::string& text, int16_t row, int16_t column, int16_t att
   EnableInterrupts();
 }
 
+std::string_view PartOnScreen(int16_t row, int16_t& column, std::string_view text) {
+  if (row < 1 || row > kScreenRows || column > kScreenColumns) return {};
+  if (column < 1) {
+    text.remove_prefix(std::min(static_cast<size_t>(1 - column), text.size()));
+    column = 1;
+  }
+  return text.substr(0, static_cast<size_t>(kScreenColumns - column + 1));
+}
+
 void FastWriteOnScreen(const std::string& text, int16_t row, int16_t column, int16_t attribute) {
-  if (row < 1 || row > kScreenRows) return;
-  const auto length = static_cast<int>(text.size());
-  const int start = std::max<int>(column, 1);
-  const int dropped = std::min(start - column, length);
-  const int kept = std::min(length - dropped, kScreenColumns + 1 - start);
-  if (kept <= 0) return;
-  FastWrite(text.substr(static_cast<size_t>(dropped), static_cast<size_t>(kept)), row,
-            static_cast<int16_t>(start), attribute);
+  const std::string_view part = PartOnScreen(row, column, text);
+  if (!part.empty()) FastWrite(std::string(part), row, column, attribute);
+}
+
+void ShowTextOnScreen(int16_t row, int16_t column, int16_t foreground, int16_t background,
+                      std::string_view text) {
+  std::string_view part = PartOnScreen(row, column, text);
+  if (part.empty()) return;
+  if (row == kScreenRows && column + static_cast<int>(part.size()) - 1 == kScreenColumns) {
+    FastWrite(std::string(1, part.back()), row, kScreenColumns,
+              TextAttribute(foreground, background));
+    part.remove_suffix(1);
+  }
+  ShowText(row, column, foreground, background, std::string(part));
 }
 
 void ShowText(int16_t row, int16_t& column, int16_t foreground, int16_t background,

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace mopkit {
 
@@ -15,10 +16,22 @@ uint16_t VideoSegment();
 // adapters each byte is stored at the start of a retrace, with interrupts off.
 void FastWrite(const std::string& text, int16_t row, int16_t column, int16_t attribute);
 
+// What of `text`, written from `column` of `row`, lies on rows 1-25 and
+// columns 1-80; `column` is moved to where that part starts. Empty when
+// nothing does.
+std::string_view PartOnScreen(int16_t row, int16_t& column, std::string_view text);
+
 // FastWrite with whatever falls outside rows 1-25 and columns 1-80 dropped, for
 // text partly off the screen: nothing wraps onto the next row or lands past
 // the shown page.
 void FastWriteOnScreen(const std::string& text, int16_t row, int16_t column, int16_t attribute);
+
+// Prints what of the text lies on the screen through the console, in the
+// colours given, from `column` of `row` (no centring). The screen's last cell
+// goes straight to video memory in the console's attribute, because printing
+// there would scroll the whole screen up a line.
+void ShowTextOnScreen(int16_t row, int16_t column, int16_t foreground, int16_t background,
+                      std::string_view text);
 
 // Sets the current colours, places the cursor and prints the text there.
 // Column 0 centres the text on column 40, a negative column on that column;

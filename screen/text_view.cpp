@@ -20,30 +20,6 @@ namespace {
 
 constexpr int kScreenColumns = 80;
 
-// Shows with ShowText what of the text lies on the screen. The screen's last
-// cell goes straight to video memory, as printing there would scroll the
-// whole screen up a line.
-void ShowOnScreen(int row, int column, int16_t foreground, int16_t background,
-                  std::string_view text) {
-  if (row < 1 || row > kScreenRows || column > kScreenColumns) return;
-  if (column < 1) {
-    const auto hidden = static_cast<size_t>(1 - column);
-    if (text.size() <= hidden) return;
-    text.remove_prefix(hidden);
-    column = 1;
-  }
-  text = text.substr(0, static_cast<size_t>(kScreenColumns - column + 1));
-  const bool last_cell =
-      row == kScreenRows && column + static_cast<int>(text.size()) - 1 == kScreenColumns;
-  auto at = static_cast<int16_t>(column);
-  ShowText(static_cast<int16_t>(row), at, foreground, background,
-           std::string(last_cell ? text.substr(0, text.size() - 1) : text));
-  if (last_cell) {
-    FastWrite(std::string(1, text.back()), kScreenRows, kScreenColumns,
-              Attribute(foreground, background));
-  }
-}
-
 // The frame and its divider. A frame that the screen's edge cuts is closed
 // at that edge, without its shadow, so that nothing lands off the screen.
 void DrawFrame(int top, int left, int bottom, int right, int16_t box_style, int16_t colour,
@@ -141,7 +117,8 @@ class View {
   }
 
   void show_line(int row, int entry) {
-    ShowOnScreen(row, left_ + 1, text_colour_, background_, shown_line(entry));
+    ShowTextOnScreen(static_cast<int16_t>(row), static_cast<int16_t>(left_ + 1), text_colour_,
+                     background_, shown_line(entry));
   }
 
   void scroll_strip(int16_t direction) {
@@ -160,7 +137,8 @@ class View {
   }
 
   void write_marker(int row, int16_t colour, char glyph) {
-    ShowOnScreen(top_ + row, marker_column_, colour, background_, std::string_view(&glyph, 1));
+    ShowTextOnScreen(static_cast<int16_t>(top_ + row), static_cast<int16_t>(marker_column_), colour,
+                     background_, std::string_view(&glyph, 1));
   }
 
   const int top_;
