@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (options.version) {
-      std::cout << "MOPKIT 1.0\n";
+      std::cout << "MOPKIT " MOPKIT_VERSION "\n";
       return 0;
     }
     if (options.directory) {
