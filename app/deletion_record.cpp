@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdio>
 
+#include "biosutil/file_picker.h"
+
 namespace mopkit {
 
 namespace {
@@ -142,18 +144,11 @@ std::string QuoteHostPath(std::string_view path) {
 }
 
 std::string FormatSize(int64_t bytes) {
-  if (bytes < 1000) return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
-  constexpr std::array<const char*, 6> kUnits = {"kB", "MB", "GB", "TB", "PB", "EB"};
-  double value = static_cast<double>(bytes) / 1000.0;
-  size_t unit = 0;
-  // Rounded as printed, so that 999,950 bytes shows as 1.0 MB, not 1000.0 kB.
-  while (value >= 999.95 && unit + 1 < kUnits.size()) {
-    value /= 1000.0;
-    ++unit;
-  }
-  std::array<char, 32> text{};
-  std::snprintf(text.data(), text.size(), "%.1f %s", value, kUnits[unit]);
-  return text.data();
+  const auto size = static_cast<uint64_t>(std::max<int64_t>(bytes, 0));
+  const std::string shown = SizeInUnits(size);
+  // The list's figure, with its unit named where it is plain bytes.
+  if (shown.back() >= '0' && shown.back() <= '9') return shown + (size == 1 ? " byte" : " bytes");
+  return shown;
 }
 
 void DeletionRecord::add(const dos::Removal& removal) {

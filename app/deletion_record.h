@@ -16,7 +16,8 @@ namespace mopkit {
 // cursor or pass for another in the terminal.
 std::string QuoteHostPath(std::string_view path);
 
-// "1 byte", "999 bytes", "1.4 kB", "23.0 MB": powers of 1000, one decimal.
+// A size as the list of packets shows it: "1 byte", "9999999 bytes", then
+// "11719K", "5120M" (of 1,024, rounded up, at most six digits).
 std::string FormatSize(int64_t bytes);
 
 // What the run did to each packet it was asked to delete, as the lines that
@@ -31,6 +32,9 @@ class DeletionRecord {
   // One line for each packet and a closing line with the counts and the
   // total size; nothing when nothing was asked.
   std::string text() const;
+  // Whether every packet it was asked to delete went (or would have gone, in
+  // a dry run); true when it was asked none.
+  bool everything_went() const { return kept_ == 0; }
 
  private:
   bool dry_run_;

@@ -1,11 +1,16 @@
 #include "app/launcher_options.h"
 
 #include <fcntl.h>
+#include <getopt.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "platform/core/cp437.h"
 
@@ -13,131 +18,193 @@ namespace mopkit {
 
 namespace {
 
-// The options that switch something on, by long name and short letter
-// (none where it has none).
-struct Flag {
-  std::string_view name;
-  char letter;
-  bool LauncherOptions::*member;
-};
-constexpr Flag kFlags[] = {
-    {"--mono", 0, &LauncherOptions::mono},         {"--tour", 0, &LauncherOptions::tour},
-    {"--dry-run", 'n', &LauncherOptions::dry_run}, {"--quiet", 'q', &LauncherOptions::quiet},
-    {"--trash", 0, &LauncherOptions::trash},       {"--help", 'h', &LauncherOptions::help},
-    {"--version", 'V', &LauncherOptions::version},
+// Codes of the long options without a letter; above any character.
+enum : int {
+  kNonOption = 1,  // getopt_long's code for a word that is no option
+  kMono = 256,
+  kTour,
+  kTrash,
+  kNoTrash,
+  kFast,
+  kLpt1,
 };
 
-// The options that take a value: a file or directory named by the next word
-// or after an equals sign (or, for a short letter, the rest of its word).
-struct Valued {
-  std::string_view name;
-  char letter;
-  std::optional<std::filesystem::path> LauncherOptions::*member;
-  std::string_view needs;
+constexpr option kLongOptions[] = {
+    {"mono", no_argument, nullptr, kMono},          {"tour", no_argument, nullptr, kTour},
+    {"dry-run", no_argument, nullptr, 'n'},         {"quiet", no_argument, nullptr, 'q'},
+    {"trash", no_argument, nullptr, kTrash},        {"no-trash", no_argument, nullptr, kNoTrash},
+    {"fast", no_argument, nullptr, kFast},          {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},         {"lpt1", required_argument, nullptr, kLpt1},
+    {"directory", required_argument, nullptr, 'C'}, {nullptr, 0, nullptr, 0},
 };
-constexpr Valued kValued[] = {
-    {"--lpt1", 0, &LauncherOptions::lpt1, "--lpt1 needs the name of a file to print to"},
-    {"--directory", 'C', &LauncherOptions::directory,
-     "--directory (-C) needs the name of a directory"},
-};
+
+// '-': the words that are not options come back in their places, so the tail
+// keeps its order; '+': the options end at the first of them. ':' after
+// either: a missing value is told apart from an unknown option.
+constexpr const char* kInOrder = "-:nqhVC:";
+constexpr const char* kPosixOrder = "+:nqhVC:";
+
+// What a refused long option `word` ("--name" or "--name=value") was: a
+// beginning of several options, or no option of ours at all (also a known
+// one given a value it does not take).
+std::string RefusalOfLong(std::string_view word) {
+  const std::string_view name = word.substr(2, word.find('=') - 2);
+  std::string candidates;
+  int count = 0;
+  for (const option& known : kLongOptions) {
+    if (known.name == nullptr) break;
+    const std::string_view known_name = known.name;
+    if (known_name == name) return "unknown option '" + std::string(word) + "'";
+    if (known_name.starts_with(name)) {
+      candidates += " '--" + std::string(known_name) + "'";
+      ++count;
+    }
+  }
+  if (count > 1) {
+    return "option '--" + std::string(name) + "' is ambiguous; possibilities:" + candidates;
+  }
+  return "unknown option '" + std::string(word) + "'";
+}
+
+std::string_view NeedsValue(int code) {
+  return code == kLpt1 ? "--lpt1 needs the name of a file to print to"
+                       : "--directory (-C) needs the name of a directory";
+}
 
 class Parser {
  public:
-  Parser(std::span<const std::string_view> words, LauncherOptions& options)
-      : words_(words), options_(options) {}
+  explicit Parser(LauncherOptions& options) : options_(options) {}
 
-  void run() {
-    bool options_ended = false;
-    for (; at_ < words_.size(); ++at_) {
-      const std::string_view word = words_[at_];
-      if (!options_ended && word == "--") {
-        options_ended = true;
-      } else if (!options_ended && word.starts_with("--")) {
-        take_long(word);
-      } else if (!options_ended && word.starts_with('-')) {
-        take_letters(word);
-      } else {
-        // The program's own switches start with '/', as DOS's do.
-        options_.command_tail += ' ';
-        options_.command_tail += Utf8ToCp437(word);
+  void run(std::span<const std::string_view> words, bool posixly_correct) {
+    std::vector<std::string> storage{"mopkit"};
+    storage.insert(storage.end(), words.begin(), words.end());
+    std::vector<char*> argv;
+    for (std::string& word : storage) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    const int argc = static_cast<int>(storage.size());
+
+    opterr = 0;  // the launcher says what is wrong, in its own words
+    optind = 0;  // 0, not 1: the C library starts its scan afresh
+    const char* letters = posixly_correct ? kPosixOrder : kInOrder;
+    while (true) {
+      // The word that getopt_long reads next, for the messages.
+      const int next = std::max(optind, 1);
+      const std::string_view word = next < argc ? argv[static_cast<size_t>(next)] : "";
+      const int code = getopt_long(argc, argv.data(), letters, kLongOptions, nullptr);
+      if (code == -1) break;
+      take(code, word);
+    }
+    for (int at = optind; at < argc; ++at) {
+      const std::string_view rest = argv[static_cast<size_t>(at)];
+      // Where the options ended at a word, not at "--", a lone dash stands
+      // where an option could.
+      if (at == optind && rest == "-" &&
+          std::string_view(argv[static_cast<size_t>(at - 1)]) != "--") {
+        refuse("unknown option '-'");
       }
+      add_to_tail(rest);
     }
   }
 
  private:
-  void take_long(std::string_view word) {
-    for (const Flag& flag : kFlags) {
-      if (word == flag.name) {
-        options_.*flag.member = true;
+  void take(int code, std::string_view word) {
+    switch (code) {
+      case kNonOption:
+        if (std::string_view(optarg) == "-") return refuse("unknown option '-'");
+        return add_to_tail(optarg);
+      case kMono:
+        options_.mono = true;
         return;
-      }
+      case kTour:
+        options_.tour = true;
+        return;
+      case 'n':
+        options_.dry_run = true;
+        return;
+      case 'q':
+        options_.quiet = true;
+        return;
+      case kTrash:
+        options_.trash = true;
+        return;
+      case kNoTrash:
+        options_.trash = false;
+        return;
+      case kFast:
+        options_.fast = true;
+        return;
+      case 'h':
+        options_.help = true;
+        return;
+      case 'V':
+        options_.version = true;
+        return;
+      case kLpt1:
+        return take_value(options_.lpt1, code);
+      case 'C':
+        return take_value(options_.directory, code);
+      case ':':
+        return refuse(std::string(NeedsValue(optopt)));
+      default:
+        return refuse(word.starts_with("--")
+                          ? RefusalOfLong(word)
+                          : "unknown option '-" + std::string(1, static_cast<char>(optopt)) + "'");
     }
-    for (const Valued& valued : kValued) {
-      if (word == valued.name) return take_value(valued, next_word());
-      if (word.starts_with(valued.name) && word[valued.name.size()] == '=') {
-        return take_value(valued, word.substr(valued.name.size() + 1));
-      }
-    }
-    refuse(word);
   }
 
-  // Short options may run together, as in "-nq"; a letter that takes a
-  // value takes the rest of the word, or the next word.
-  void take_letters(std::string_view word) {
-    if (word.size() == 1) return refuse(word);
-    for (size_t i = 1; i < word.size(); ++i) {
-      const char letter = word[i];
-      if (const Flag* flag = FlagOf(letter)) {
-        options_.*flag->member = true;
-      } else if (const Valued* valued = ValuedOf(letter)) {
-        const std::string_view rest = word.substr(i + 1);
-        return take_value(*valued, rest.empty() ? next_word() : rest);
-      } else {
-        return refuse(std::string("-") + letter);
-      }
-    }
+  void take_value(std::optional<std::filesystem::path>& member, int code) {
+    const std::string_view value = optarg;
+    if (value.empty()) return refuse(std::string(NeedsValue(code)));
+    member = std::filesystem::path(value);
   }
 
-  std::string_view next_word() { return at_ + 1 < words_.size() ? words_[++at_] : ""; }
-
-  void take_value(const Valued& valued, std::string_view value) {
-    if (!value.empty()) {
-      options_.*valued.member = std::filesystem::path(value);
-    } else if (options_.error.empty()) {
-      options_.error = valued.needs;
-    }
+  void add_to_tail(std::string_view word) {
+    // The program's own switches start with '/', as DOS's do.
+    options_.command_tail += ' ';
+    options_.command_tail += Utf8ToCp437(word);
   }
 
   // A word like an option that is not the launcher's is most likely a typing
   // error; the first one is named.
-  void refuse(std::string_view option) {
-    if (options_.error.empty()) options_.error = "unknown option '" + std::string(option) + "'";
+  void refuse(std::string why) {
+    if (options_.error.empty()) options_.error = std::move(why);
   }
 
-  static const Flag* FlagOf(char letter) {
-    for (const Flag& flag : kFlags) {
-      if (flag.letter != 0 && flag.letter == letter) return &flag;
-    }
-    return nullptr;
-  }
-  static const Valued* ValuedOf(char letter) {
-    for (const Valued& valued : kValued) {
-      if (valued.letter != 0 && valued.letter == letter) return &valued;
-    }
-    return nullptr;
-  }
-
-  std::span<const std::string_view> words_;
   LauncherOptions& options_;
-  size_t at_ = 0;
 };
+
+bool SameLetters(std::string_view value, std::string_view lower) {
+  return std::equal(value.begin(), value.end(), lower.begin(), lower.end(), [](char a, char b) {
+    return std::tolower(static_cast<unsigned char>(a)) == b;
+  });
+}
 
 }  // namespace
 
-LauncherOptions ParseLauncherOptions(std::span<const std::string_view> words) {
+LauncherOptions ParseLauncherOptions(std::span<const std::string_view> words,
+                                     bool posixly_correct) {
   LauncherOptions options;
-  Parser(words, options).run();
+  Parser(options).run(words, posixly_correct);
   return options;
+}
+
+std::optional<bool> ReadBoolean(std::string_view value) {
+  for (const std::string_view yes : {"1", "yes", "true", "on"}) {
+    if (SameLetters(value, yes)) return true;
+  }
+  for (const std::string_view no : {"", "0", "no", "false", "off"}) {
+    if (SameLetters(value, no)) return false;
+  }
+  return std::nullopt;
+}
+
+std::string StatusModeWords(const LauncherOptions& options, bool trash) {
+  std::string words = options.tour      ? "Tour of the screen toolkit"
+                      : options.dry_run ? "Dry run: nothing will be deleted"
+                      : trash           ? "Enter moves the tagged packets to the trash"
+                                        : "Enter deletes the tagged packets for good";
+  if (options.fast) words += " \u00b7 fast clock";
+  return words;
 }
 
 std::string LauncherUsage() {
@@ -150,7 +217,10 @@ std::string LauncherUsage() {
          "  -n, --dry-run        check and report every delete, but delete nothing\n"
          "      --trash          move the packets to the desktop trash instead of\n"
          "                       deleting them (the default when MOPKIT_TRASH=1)\n"
+         "      --no-trash       delete the packets for good, whatever MOPKIT_TRASH says\n"
          "  -q, --quiet          print no record of what was deleted\n"
+         "      --fast           run the machine's clock ten times faster: every pause\n"
+         "                       takes a tenth of its time\n"
          "      --mono           draw the monochrome screen (also when NO_COLOR is set)\n"
          "      --lpt1 FILE      give the machine a printer that appends to FILE\n"
          "      --tour           show every routine of the screen toolkit, one by one,\n"
@@ -159,8 +229,23 @@ std::string LauncherUsage() {
          "  -V, --version        show the version and end\n"
          "  --                   end the options: every word after it goes to the program\n"
          "\n"
-         "Words starting with / are passed to the program as its switches. It needs a\n"
-         "terminal of at least 80 columns by 24 rows that can place the cursor.\n";
+         "Long options may be shortened to any unambiguous beginning. Words starting\n"
+         "with / are passed to the program as its switches. MOPKIT_TRASH may be 1, yes,\n"
+         "true or on, or 0, no, false or off. It draws on the terminal (/dev/tty when\n"
+         "standard input or output is not one), which must have at least 80 columns\n"
+         "by 24 rows and place the cursor; the record goes to standard output.\n"
+         "\n"
+         "Exit status: 0 when every tagged packet went (or nothing was tagged), 1 when\n"
+         "one was kept or something failed, 2 when MOPKIT refused to start.\n";
+}
+
+std::string LauncherVersion(std::string_view version) {
+  return "mopkit " + std::string(version) +
+         "\n"
+         "Copyright (C) 2026 The MOPKIT authors\n"
+         "License: MIT\n"
+         "This is free software: you are free to change and redistribute it.\n"
+         "There is NO WARRANTY, to the extent permitted by law.\n";
 }
 
 std::string OpenPrinterFile(const std::filesystem::path& file) {

@@ -20,8 +20,10 @@ struct LauncherOptions {
   bool dry_run = false;
   // Leave out the record of what was deleted (a dry run's is kept).
   bool quiet = false;
-  // Move packets to the desktop trash instead of deleting them.
-  bool trash = false;
+  // --trash or --no-trash, the last one given; none leaves it to MOPKIT_TRASH.
+  std::optional<bool> trash;
+  // The emulated clock runs ten times faster.
+  bool fast = false;
   bool help = false;
   bool version = false;
   std::optional<std::filesystem::path> lpt1;
@@ -34,11 +36,17 @@ struct LauncherOptions {
   std::string error;
 };
 
-// `words` are the arguments after the program's name. Before "--", a word
-// starting with '-' must be one of the launcher's options (short ones may
-// run together: "-nq"); "--" ends the options, and the words after it all go
-// into the tail.
-LauncherOptions ParseLauncherOptions(std::span<const std::string_view> words);
+// `words` are the arguments after the program's name, read as GNU programs
+// read theirs: a long option may be shortened to any unambiguous beginning,
+// short ones may run together ("-nq"), options may follow other words unless
+// `posixly_correct` (POSIXLY_CORRECT is set), and "--" ends the options. The
+// words that are not options go into the tail, in their order.
+LauncherOptions ParseLauncherOptions(std::span<const std::string_view> words,
+                                     bool posixly_correct = false);
+
+// A yes/no environment variable's value: 1, yes, true, on (any case) for
+// yes; 0, no, false, off or empty for no; none for anything else.
+std::optional<bool> ReadBoolean(std::string_view value);
 
 // Opens the printer's file for appending, creating it when missing, as the
 // printer will, so that a file it cannot print to is refused at the start.
@@ -56,7 +64,14 @@ std::string StartDirectory(std::filesystem::path& dir);
 // The machine the options ask for, on the given video adapter.
 MachineConfig MachineConfigFor(const LauncherOptions& options, VideoAdapter adapter);
 
+// What the run will do, in plain words, for the line below the screen:
+// `trash` is the trash as the options and MOPKIT_TRASH settle it.
+std::string StatusModeWords(const LauncherOptions& options, bool trash);
+
 // The short usage that --help prints.
 std::string LauncherUsage();
+
+// What --version prints.
+std::string LauncherVersion(std::string_view version);
 
 }  // namespace mopkit

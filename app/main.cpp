@@ -1,14 +1,20 @@
 // The launcher: takes its own options, checks that there is a terminal it can
 // draw on and a directory to start in, and runs the program on the emulated
 // PC in the terminal.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <ctime>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,11 +24,11 @@
 #include "app/run.h"
 #include "app/tour.h"
 #include "platform/pc/pc.h"
-#include "platform/trash/desktop_trash.h"
 #include "platform/terminal/terminal_colours.h"
 #include "platform/terminal/terminal_host.h"
 #include "platform/terminal/terminal_info.h"
 #include "platform/terminal/terminal_modes.h"
+#include "platform/trash/desktop_trash.h"
 
 namespace {
 
@@ -32,6 +38,8 @@ constexpr int kRefused = 2;
 constexpr int kFailed = 1;
 // A terminal of 24 rows shows all of the screen but its last row.
 constexpr int kLeastRows = 24;
+// --fast: the machine's clock runs this many times faster.
+constexpr int kFastClockSpeed = 10;
 
 std::string_view Environment(const char* name) {
   const char* value = std::getenv(name);
@@ -44,8 +52,8 @@ mopkit::dos::RemovalPolicy::MoveAside MoveToDesktopTrash() {
   return [user](int directory, std::string_view name, const std::filesystem::path& directory_path,
                 const struct stat& status) -> std::string {
     if (!user) return "no trash: neither XDG_DATA_HOME nor HOME names a directory";
-    const auto result =
-        mopkit::trash::MoveToTrash(directory, name, directory_path, status, *user, std::time(nullptr));
+    const auto result = mopkit::trash::MoveToTrash(directory, name, directory_path, status, *user,
+                                                   std::time(nullptr));
     return result.trashed ? std::string() : result.why;
   };
 }
@@ -66,37 +74,75 @@ int Fail(std::string what) {
   return kFailed;
 }
 
+// What --help and --version print, checked to the end as GNU programs check
+// theirs: output that could not be written is an error, not a silent 0.
+int PrintAndClose(const std::string& text) {
+  const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+  if (std::fclose(stdout) != 0 || !written) {
+    std::cerr << "mopkit: write error: " << std::strerror(errno) << '\n';
+    return kFailed;
+  }
+  return 0;
+}
+
+// Standard input and output when both are the terminal, else the process's
+// controlling terminal, so that the record can go to a file or a pipe.
+struct Terminal {
+  int in_fd = STDIN_FILENO;
+  int out_fd = STDOUT_FILENO;
+};
+
+std::optional<Terminal> OpenTerminal(std::string& why) {
+  if (isatty(STDIN_FILENO) != 0 && isatty(STDOUT_FILENO) != 0) return Terminal{};
+  const int tty = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (tty < 0) {
+    why = std::string(
+              "no terminal to draw on: standard input or output is not one, and "
+              "/dev/tty cannot be opened: ") +
+          std::strerror(errno);
+    return std::nullopt;
+  }
+  return Terminal{tty, tty};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace mopkit;
+  // A record or a help text written to a pipe that was closed is an error
+  // that the write reports, not a signal that ends the program.
+  std::signal(SIGPIPE, SIG_IGN);
   try {
     const std::vector<std::string_view> words(argv + 1, argv + argc);
-    const LauncherOptions options = ParseLauncherOptions(words);
+    const LauncherOptions options =
+        ParseLauncherOptions(words, std::getenv("POSIXLY_CORRECT") != nullptr);
     if (!options.error.empty()) return Refuse(options.error + " (see mopkit --help)");
-    if (options.help) {
-      std::cout << LauncherUsage();
-      return 0;
-    }
-    if (options.version) {
-      std::cout << "MOPKIT " MOPKIT_VERSION "\n";
-      return 0;
+    if (options.help) return PrintAndClose(LauncherUsage());
+    if (options.version) return PrintAndClose(LauncherVersion(MOPKIT_VERSION));
+    bool trash = false;
+    if (options.trash) {
+      trash = *options.trash;
+    } else if (const auto variable = ReadBoolean(Environment("MOPKIT_TRASH"))) {
+      trash = *variable;
+    } else {
+      return Refuse("MOPKIT_TRASH is " + QuoteHostPath(Environment("MOPKIT_TRASH")) +
+                    "; it must be 1, yes, true or on, or 0, no, false, off or empty");
     }
     if (options.directory) {
       if (const std::string why = EnterDirectory(*options.directory); !why.empty()) {
         return Refuse(why);
       }
     }
-    if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
-      return Refuse("standard input and output must be a terminal");
-    }
+    std::string no_terminal;
+    const auto terminal = OpenTerminal(no_terminal);
+    if (!terminal) return Refuse(no_terminal);
     const char* term = std::getenv("TERM");
-    const TerminalInfo info = QueryTerminal(term, STDOUT_FILENO);
+    const TerminalInfo info = QueryTerminal(term, terminal->out_fd);
     if (!info.places_cursor) {
       return Refuse("the terminal type '" + std::string(term == nullptr ? "" : term) +
                     "' (TERM) cannot place the cursor");
     }
-    const auto size = QueryTerminalSize(STDOUT_FILENO);
+    const auto size = QueryTerminalSize(terminal->out_fd);
     if (!size || size->columns < kScreenColumns || size->rows < kLeastRows) {
       return Refuse("the terminal is " + std::to_string(size ? size->columns : 0) + " by " +
                     std::to_string(size ? size->rows : 0) + "; MOPKIT needs at least " +
@@ -118,10 +164,23 @@ int main(int argc, char** argv) {
       }
     }
 
-    TerminalHost host(STDIN_FILENO, STDOUT_FILENO, info, *size);
-    Pc pc(host, config);
-    const bool trash = options.trash || Environment("MOPKIT_TRASH") == "1";
+    TerminalHost host(terminal->in_fd, terminal->out_fd, info, *size);
+    host.set_clock_speed(options.fast ? kFastClockSpeed : 1);
+    host.set_status_line({.mode = StatusModeWords(options, trash),
+                          .directory = options.tour ? "" : QuoteHostPath(start_dir.native())});
+    // The record goes to standard output; the terminal takes it below the
+    // picture when standard output is the terminal.
+    if (isatty(STDOUT_FILENO) == 0) SetClosingOutput(STDOUT_FILENO);
     DeletionRecord record(options.dry_run, trash);
+    host.set_end_status([&record](int record_error) {
+      if (record_error != 0) {
+        std::cerr << "mopkit: cannot write the record: " << std::strerror(record_error) << '\n';
+        return kFailed;
+      }
+      // Something tagged was kept: a script must be able to tell.
+      return record.everything_went() ? 0 : kFailed;
+    });
+    Pc pc(host, config);
     // A dry run is never silent: its record is all it leaves.
     const bool print_record = !options.quiet || options.dry_run;
     pc.dos().set_removal_policy(

@@ -44,20 +44,11 @@ std::string RightAligned(const std::string& text) {
   return std::string(kSizeField - std::min(text.size(), kSizeField), ' ') + text;
 }
 
-// The size in bytes while it fits seven digits, then rounded up in the
-// smallest unit that keeps it to six digits. The kernel's cap stands for
-// every larger size too, so it must not pass for a size of its own.
+// The kernel's cap stands for every larger size too, so it must not pass
+// for a size of its own.
 std::string SizeText(uint64_t bytes) {
-  if (bytes <= kMostDigits) return std::to_string(bytes);
   if (bytes >= kCappedSize) return ">" + std::to_string(kCappedSize >> 20) + "M";
-  constexpr std::string_view kUnits = "KMG";
-  size_t unit = 0;
-  uint64_t scale = 1024;
-  while ((bytes + scale - 1) / scale > kMostUnits && unit + 1 < kUnits.size()) {
-    scale *= 1024;
-    ++unit;
-  }
-  return std::to_string((bytes + scale - 1) / scale) + kUnits[unit];
+  return SizeInUnits(bytes);
 }
 
 // The size in seven columns, or the kind of entry for directories and volume
@@ -86,6 +77,18 @@ std::string LineFor(const FileTableRow& row, int16_t layout) {
 }
 
 }  // namespace
+
+std::string SizeInUnits(uint64_t bytes) {
+  if (bytes <= kMostDigits) return std::to_string(bytes);
+  constexpr std::string_view kUnits = "KMG";
+  size_t unit = 0;
+  uint64_t scale = 1024;
+  while ((bytes + scale - 1) / scale > kMostUnits && unit + 1 < kUnits.size()) {
+    scale *= 1024;
+    ++unit;
+  }
+  return std::to_string((bytes + scale - 1) / scale) + kUnits[unit];
+}
 
 void PickFiles(int16_t top, int16_t left, int16_t item_colour, int16_t frame_colour,
                int16_t background, int16_t box_style, int16_t layout, int16_t& visible,

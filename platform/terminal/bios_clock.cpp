@@ -30,4 +30,11 @@ std::chrono::nanoseconds SinceLocalMidnight(const timespec& realtime) {
   return std::chrono::seconds{seconds} + std::chrono::nanoseconds{realtime.tv_nsec};
 }
 
+std::chrono::nanoseconds FastTimeOfDay(std::chrono::nanoseconds start,
+                                       std::chrono::nanoseconds elapsed, int speed) {
+  constexpr std::chrono::nanoseconds kDay = std::chrono::hours{24};
+  // The start may lie in a leap second; a day and a run of years fit.
+  return (start + elapsed * speed) % kDay;
+}
+
 }  // namespace mopkit

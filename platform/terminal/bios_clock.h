@@ -15,4 +15,10 @@ std::chrono::nanoseconds TickStart(uint32_t tick);
 // The time since local midnight of a CLOCK_REALTIME reading.
 std::chrono::nanoseconds SinceLocalMidnight(const timespec& realtime);
 
+// The time of day of a clock that read `start` since midnight and has run
+// `speed` times faster than the real one for `elapsed`: past midnight it
+// goes round to the next day, as the real one does.
+std::chrono::nanoseconds FastTimeOfDay(std::chrono::nanoseconds start,
+                                       std::chrono::nanoseconds elapsed, int speed);
+
 }  // namespace mopkit

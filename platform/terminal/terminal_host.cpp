@@ -65,9 +65,29 @@ void TerminalHost::attach(Machine& machine) {
   }
 }
 
+void TerminalHost::set_clock_speed(int speed) {
+  clock_speed_ = std::max(speed, 1);
+  fast_start_of_day_ = SinceMidnightNow();
+  fast_started_ = Clock::now();
+}
+
+std::chrono::nanoseconds TerminalHost::time_of_day() const {
+  if (clock_speed_ == 1) return SinceMidnightNow();
+  return FastTimeOfDay(fast_start_of_day_, Clock::now() - fast_started_, clock_speed_);
+}
+
 void TerminalHost::set_size(TerminalSize size) {
   size_ = size;
   if (display_) display_->resize(size.rows, size.columns);
+  status_line_due_ = true;
+}
+
+void TerminalHost::draw_status_line() {
+  status_line_due_ = false;
+  // On 24 or 25 rows there is no row to spare.
+  if (!status_line_ || size_.rows < kStatusRow) return;
+  WriteToTerminal(StatusLineBytes(FitStatusLine(*status_line_, size_.columns)));
+  SetEraseBelowPicture(true);
 }
 
 ScreenImage TerminalHost::screen() const {
@@ -103,11 +123,14 @@ void TerminalHost::present(bool last) {
     SwitchMode("", info_.cursor_shape_reset);
     shape_undo_kept_ = true;
   }
-  if (frame.empty()) return;
-  // Until the whole frame is out, the terminal may show rows of either picture.
-  SetPictureBottom(std::max(bottom_before, display_->bottom_row()), size_.rows);
-  WriteToTerminal(frame);
-  SetPictureBottom(display_->bottom_row(), size_.rows);
+  if (!frame.empty()) {
+    // Until the whole frame is out, the terminal may show rows of either picture.
+    SetPictureBottom(std::max(bottom_before, display_->bottom_row()), size_.rows);
+    WriteToTerminal(frame);
+    SetPictureBottom(display_->bottom_row(), size_.rows);
+  }
+  // After the frame that cleared the terminal, which erased it too.
+  if (status_line_due_ && !last) draw_status_line();
 }
 
 void TerminalHost::handle_events() {
@@ -115,6 +138,7 @@ void TerminalHost::handle_events() {
   if (TakeResumeEvent()) {
     RetakeTerminal();
     if (display_) display_->invalidate();
+    status_line_due_ = true;
     repaint = true;
   }
   if (TakeResizeEvent()) repaint = true;
@@ -125,6 +149,7 @@ void TerminalHost::handle_events() {
     set_size(*size);
   } else if (display_) {
     display_->invalidate();
+    status_line_due_ = true;
   }
   present();
 }
@@ -204,11 +229,11 @@ void TerminalHost::wait_for_key() {
 
 uint32_t TerminalHost::clock_ticks() {
   handle_events();
-  const SpinPacer::ClockRead read = pacer_.clock_read(SinceMidnightNow());
+  const SpinPacer::ClockRead read = pacer_.clock_read(time_of_day());
   if (read.sleep > std::chrono::nanoseconds::zero()) {
     // The program keeps reading the tick it read last: it waits for the next.
     present();
-    wait(Clock::now() + std::chrono::ceil<milliseconds>(read.sleep), false);
+    wait(Clock::now() + in_real_time(read.sleep), false);
   }
   return read.tick;
 }
@@ -219,7 +244,7 @@ std::string TerminalHost::poll_key() {
     present();
     read_input(milliseconds{0});  // keys typed meanwhile, without waiting
     // The program keeps polling with nothing else between: it waits for a key.
-    if (keyboard_.empty() && pacer_.empty_poll()) wait(Clock::now() + kOneTick, true);
+    if (keyboard_.empty() && pacer_.empty_poll()) wait(Clock::now() + in_real_time(kOneTick), true);
   }
   if (!keyboard_.empty()) pacer_.other_call();
   return take_key();
@@ -252,8 +277,7 @@ void TerminalHost::tone(int /*hertz*/, float ticks) {
   const double seconds = std::isfinite(ticks) && ticks > 0
                              ? std::min(ticks / kTicksPerSecond, double{kSecondsPerDay})
                              : 0.0;
-  wait(start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds)),
-       false);
+  wait(start + in_real_time(std::chrono::duration<double>(seconds)), false);
   bell_.tone_ended(Clock::now());
 }
 
@@ -261,8 +285,8 @@ void TerminalHost::end_program() {
   handle_events();
   present(true);
   RestoreTerminal();
-  SendClosingText();
-  std::exit(0);
+  const int record_error = SendClosingText();
+  std::exit(end_status_ ? end_status_(record_error) : (record_error == 0 ? 0 : 1));
 }
 
 }  // namespace mopkit

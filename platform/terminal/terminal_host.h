@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "platform/terminal/cell_display.h"
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/spin_pacer.h"
+#include "platform/terminal/status_line.h"
 #include "platform/terminal/terminal_info.h"
 
 namespace mopkit {
@@ -35,6 +37,16 @@ class TerminalHost : public Host {
   ~TerminalHost() override;
   TerminalHost(const TerminalHost&) = delete;
   TerminalHost& operator=(const TerminalHost&) = delete;
+
+  // The line kept below the PC's screen on a terminal taller than it.
+  void set_status_line(StatusLine line) { status_line_ = std::move(line); }
+  // How many times faster than the real clock the machine's clock runs, from
+  // the real time of day on; its pauses and tones shrink alike.
+  void set_clock_speed(int speed);
+  // What the program's normal end exits with, once the terminal is restored
+  // and the closing text sent: given 0, or the errno of the closing text's
+  // failed write. Without it, 0, or 1 when the write failed.
+  void set_end_status(std::function<int(int)> end_status) { end_status_ = std::move(end_status); }
 
   void attach(Machine& machine) override;
   uint32_t clock_ticks() override;
@@ -62,6 +74,13 @@ class TerminalHost : public Host {
   void set_size(TerminalSize size);
   ScreenImage screen() const;
   CursorView cursor() const;
+  void draw_status_line();
+  std::chrono::nanoseconds time_of_day() const;
+  // A span of the machine's time as the real time it takes.
+  template <typename Duration>
+  Clock::duration in_real_time(Duration machine_time) const {
+    return std::chrono::ceil<Clock::duration>(machine_time) / clock_speed_;
+  }
 
   int in_fd_;
   int out_fd_;
@@ -80,6 +99,14 @@ class TerminalHost : public Host {
   std::deque<std::string> keyboard_;
   SpinPacer pacer_;
   BellGate bell_;
+  std::optional<StatusLine> status_line_;
+  // Drawn again after the next frame: the terminal was cleared or resized.
+  bool status_line_due_ = true;
+  int clock_speed_ = 1;
+  // Where a fast clock started: the real time of day, and when.
+  std::chrono::nanoseconds fast_start_of_day_{};
+  Clock::time_point fast_started_{};
+  std::function<int(int)> end_status_;
 };
 
 }  // namespace mopkit

@@ -59,9 +59,11 @@ struct SharedState {
   // held while a write waits.
   sigset_t handled{};
   sigset_t held_while_waiting{};
-  // The closing text, kept in `closing_text` below.
+  // The closing text, kept in `closing_text` below, and where it goes (-1:
+  // the terminal).
   std::atomic<const char*> closing{nullptr};
   std::atomic<size_t> closing_length{0};
+  std::atomic<int> closing_fd{-1};
 };
 static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<size_t>::is_always_lock_free &&
               std::atomic<int>::is_always_lock_free);
@@ -74,6 +76,7 @@ std::string undo_text;
 std::string closing_text;
 int picture_bottom = -1;  // unknown: the restore leaves the cursor alone
 int picture_rows = 0;
+bool erase_below_picture = false;
 
 class SignalsHeld {
  public:
@@ -173,6 +176,23 @@ bool SendBefore(const char* data, size_t length, const timespec& deadline) {
   return true;
 }
 
+// Async-signal-safe: all of `data` to a file or a pipe, as it takes it; 0,
+// or the errno of the write that failed.
+int WriteAll(int fd, const char* data, size_t length) {
+  while (length > 0) {
+    const ssize_t written = write(fd, data, length);
+    if (written > 0) {
+      data += written;
+      length -= static_cast<size_t>(written);
+    } else if (written == 0) {
+      return EIO;
+    } else if (errno != EINTR) {
+      return errno;
+    }
+  }
+  return 0;
+}
+
 // A description of the output's terminal of our own, so that it can be
 // non-blocking without the shell's becoming so; -1 where the output cannot
 // be opened again (a socket, a terminal that another user owns).
@@ -218,6 +238,9 @@ void RebuildEnd() {
     const std::array row{std::min(below, rows)};
     length += FormatCsi(end.subspan(length), row, 'H');
     if (below > rows && length < end.size()) end[length++] = '\n';
+    if (erase_below_picture) {
+      length += FormatCsi(end.subspan(length), std::span<const int>{}, 'J');
+    }
   }
   shared.end_length = length;
 }
@@ -362,6 +385,13 @@ void SetPictureBottom(int last_row, int terminal_rows) {
   RebuildEnd();
 }
 
+void SetEraseBelowPicture(bool erase) {
+  if (erase == erase_below_picture) return;
+  SignalsHeld held;
+  erase_below_picture = erase;
+  RebuildEnd();
+}
+
 void SetTerminalSignals(const sigset_t& ending, const sigset_t& others) {
   sigorset(&shared.handled, &ending, &others);
   shared.held_while_waiting = others;
@@ -376,13 +406,22 @@ void SetClosingText(std::string_view text) {
   shared.closing_length = closing_text.size();
 }
 
-void SendClosingText() {
+void SetClosingOutput(int fd) { shared.closing_fd = fd; }
+
+int SendClosingText() {
   sigset_t previous;
   pthread_sigmask(SIG_BLOCK, &shared.handled, &previous);
+  int error = 0;
   if (const size_t length = shared.closing_length.exchange(0); length > 0) {
-    SendBefore(shared.closing, length, DeadlineAfter(kHandlerBudgetMs));
+    const char* text = shared.closing;
+    if (const int fd = shared.closing_fd; fd >= 0) {
+      error = WriteAll(fd, text, length);
+    } else if (!SendBefore(text, length, DeadlineAfter(kHandlerBudgetMs))) {
+      error = errno == 0 ? EAGAIN : errno;
+    }
   }
   pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  return error;
 }
 
 void RestoreTerminalWithinBudget() {

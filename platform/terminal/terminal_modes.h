@@ -56,15 +56,26 @@ void SetPictureBottom(int last_row, int terminal_rows);
 // known to start one, to scan from.
 size_t ElementEnd(std::string_view bytes, size_t position, size_t from = 0);
 
-// What the terminal shows after the program's end, below what the program
-// left there: the launcher's record of the run. Each call replaces what the
-// one before set, so the text is always whole however the program ends.
+// Whether the restore, once it has put the cursor below the picture, erases
+// from there to the end of the screen: the host keeps a line of its own
+// below the picture, which the shell's prompt must not land on.
+void SetEraseBelowPicture(bool erase);
+
+// What is printed after the program's end: the launcher's record of the
+// run. Each call replaces what the one before set, so the text is always
+// whole however the program ends.
 void SetClosingText(std::string_view text);
 
-// At an end, once the terminal is restored: sends the closing text, giving
-// up what the terminal does not take within the handlers' budget, and
-// forgets it, so that it is sent at most once. Async-signal-safe.
-void SendClosingText();
+// Where the closing text goes: `fd` (a file or a pipe, written as it is),
+// or -1 for the terminal, below what the program left there (the default).
+void SetClosingOutput(int fd);
+
+// At an end, once the terminal is restored: sends the closing text and
+// forgets it, so that it is sent at most once. On the terminal it gives up
+// what the terminal does not take within the handlers' budget. Returns 0,
+// or the errno of a write that failed (EAGAIN when the terminal gave up).
+// Async-signal-safe.
+int SendClosingText();
 
 // For the signal handlers.
 

@@ -39,14 +39,18 @@ TEST(DeletionRecord, HostPathsAreQuotedSoNoNameReachesTheTerminalRaw) {
   }
 }
 
-TEST(DeletionRecord, SizesInPowersOfAThousand) {
+TEST(DeletionRecord, SizesAsTheListShowsThem) {
   for (const auto& [bytes, shown] : {std::pair<int64_t, const char*>{0, "0 bytes"},
                                      {1, "1 byte"},
                                      {999, "999 bytes"},
-                                     {1000, "1.0 kB"},
-                                     {1'449'999, "1.4 MB"},
-                                     {999'950, "1.0 MB"},
-                                     {3'000'000'000, "3.0 GB"}}) {
+                                     {9'999'999, "9999999 bytes"},
+                                     {10'000'000, "9766K"},
+                                     {12'000'000, "11719K"},
+                                     {1'023'998'976, "999999K"},
+                                     {1'023'998'977, "977M"},
+                                     // No cap: the record knows the true size.
+                                     {5LL << 30, "5120M"},
+                                     {2LL << 40, "2048G"}}) {
     EXPECT_EQ(FormatSize(bytes), shown) << bytes;
   }
 }
@@ -71,10 +75,18 @@ TEST(DeletionRecord, ALinePerPacketThenTheCountsAndTotal) {
                 {Packet(Outcome::kDeleted, "/home/al/A.QWK", 1'200'000),
                  Packet(Outcome::kKept, "/home/al/B.QWK", 10, "read-only"),
                  Packet(Outcome::kDeleted, "/home/al/C.QWK", 200'000)},
-                "mopkit: deleted /home/al/A.QWK (1.2 MB)\n"
+                "mopkit: deleted /home/al/A.QWK (1200000 bytes)\n"
                 "mopkit: kept /home/al/B.QWK (10 bytes): read-only\n"
-                "mopkit: deleted /home/al/C.QWK (200.0 kB)\n"
-                "mopkit: deleted 2 packets (1.4 MB) in /home/al, kept 1\n"},
+                "mopkit: deleted /home/al/C.QWK (200000 bytes)\n"
+                "mopkit: deleted 2 packets (1400000 bytes) in /home/al, kept 1\n"},
+           Case{"large ones in the list's units",
+                false,
+                false,
+                {Packet(Outcome::kDeleted, "/m/A.QWK", 12'000'000),
+                 Packet(Outcome::kDeleted, "/m/B.QWK", 5LL << 30)},
+                "mopkit: deleted /m/A.QWK (11719K)\n"
+                "mopkit: deleted /m/B.QWK (5120M)\n"
+                "mopkit: deleted 2 packets (5132M) in /m\n"},
            Case{"a dry run",
                 true,
                 false,
@@ -105,6 +117,43 @@ TEST(DeletionRecord, ALinePerPacketThenTheCountsAndTotal) {
     DeletionRecord record(c.dry_run, c.trash);
     for (const auto& removal : c.removals) record.add(removal);
     EXPECT_EQ(record.text(), c.text) << c.what;
+  }
+}
+
+TEST(DeletionRecord, EverythingWentOnlyWhenNoTaggedPacketWasKept) {
+  struct Case {
+    const char* what;
+    bool dry_run;
+    std::vector<dos::Removal> removals;
+    bool everything_went;
+  };
+  for (const Case& c : {
+           Case{"nothing tagged", false, {}, true},
+           Case{
+               "all deleted",
+               false,
+               {Packet(Outcome::kDeleted, "/m/A.QWK", 1), Packet(Outcome::kTrashed, "/m/B.QWK", 1)},
+               true},
+           Case{"one kept",
+                false,
+                {Packet(Outcome::kDeleted, "/m/A.QWK", 1),
+                 Packet(Outcome::kKept, "/m/B.QWK", 1, "read-only")},
+                false},
+           Case{"a dry run that would delete all",
+                true,
+                {Packet(Outcome::kWouldDelete, "/m/A.QWK", 1)},
+                true},
+           Case{"a dry run with a read-only packet",
+                true,
+                {Packet(Outcome::kWouldDelete, "/m/A.QWK", 1),
+                 Packet(Outcome::kKept, "/m/B.QWK", 1, "read-only")},
+                false},
+       }) {
+    DeletionRecord record(c.dry_run, false);
+    for (const auto& removal : c.removals) record.add(removal);
+    EXPECT_EQ(record.everything_went(), c.everything_went) << c.what;
+    // The closing line says so too.
+    EXPECT_EQ(record.text().find(", kept ") == std::string::npos, c.everything_went) << c.what;
   }
 }
 

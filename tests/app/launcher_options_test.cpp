@@ -127,26 +127,46 @@ TEST(LauncherOptions, TheRunsOwnOptionsAloneAndRunTogether) {
     std::vector<std::string_view> words;
     bool dry_run;
     bool quiet;
-    bool trash;
+    std::optional<bool> trash;
     std::optional<std::filesystem::path> directory;
     std::string tail;
   };
   const Case cases[] = {
-      {"dry run", {"-n"}, true, false, false, {}, ""},
-      {"dry run, long", {"--dry-run", "qwk"}, true, false, false, {}, " qwk"},
-      {"quiet", {"--quiet"}, false, true, false, {}, ""},
-      {"short ones together", {"-nq"}, true, true, false, {}, ""},
+      {"dry run", {"-n"}, true, false, {}, {}, ""},
+      {"dry run, long", {"--dry-run", "qwk"}, true, false, {}, {}, " qwk"},
+      {"quiet", {"--quiet"}, false, true, {}, {}, ""},
+      {"short ones together", {"-nq"}, true, true, {}, {}, ""},
       {"trash and a dry run", {"--trash", "--dry-run"}, true, false, true, {}, ""},
-      {"a directory, then the kind", {"-C", "DIR", "qwk"}, false, false, false, "DIR", " qwk"},
-      {"a directory in the same word", {"-Cmail"}, false, false, false, "mail", ""},
-      {"a directory after short ones", {"-qnC", "in box"}, true, true, false, "in box", ""},
-      {"a directory, long", {"--directory", "-n"}, false, false, false, "-n", ""},
-      {"a directory with an equals sign", {"--directory=/srv"}, false, false, false, "/srv", ""},
+      {"no trash", {"--no-trash"}, false, false, false, {}, ""},
+      {"the last of trash and no trash wins",
+       {"--trash", "--no-trash"},
+       false,
+       false,
+       false,
+       {},
+       ""},
+      {"and the other way round", {"--no-trash", "qwk", "--trash"}, false, false, true, {}, " qwk"},
+      {"a directory, then the kind", {"-C", "DIR", "qwk"}, false, false, {}, "DIR", " qwk"},
+      {"a directory in the same word", {"-Cmail"}, false, false, {}, "mail", ""},
+      {"a directory after short ones", {"-qnC", "in box"}, true, true, {}, "in box", ""},
+      {"a directory, long", {"--directory", "-n"}, false, false, {}, "-n", ""},
+      {"a directory with an equals sign", {"--directory=/srv"}, false, false, {}, "/srv", ""},
+      {"options after the kind", {"qwk", "-n", "--quiet"}, true, true, {}, {}, " qwk"},
+      {"an abbreviation", {"--dry"}, true, false, {}, {}, ""},
+      {"an abbreviation of one letter where only one starts so", {"--q"}, false, true, {}, {}, ""},
+      {"an abbreviation with its value", {"--dir=/srv", "rep"}, false, false, {}, "/srv", " rep"},
+      {"an abbreviation with its value in the next word",
+       {"--dir", "x"},
+       false,
+       false,
+       {},
+       "x",
+       ""},
       {"after the double dash they are words",
        {"--", "-n", "--trash"},
        false,
        false,
-       false,
+       {},
        {},
        " -n --trash"},
   };
@@ -160,6 +180,93 @@ TEST(LauncherOptions, TheRunsOwnOptionsAloneAndRunTogether) {
     EXPECT_EQ(options.directory, c.directory);
     EXPECT_EQ(options.command_tail, c.tail);
   }
+}
+
+TEST(LauncherOptions, AnAmbiguousAbbreviationIsRefusedNamingWhatItCouldBe) {
+  struct Case {
+    const char* name;
+    std::vector<std::string_view> words;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"dry run or directory",
+       {"--d"},
+       "option '--d' is ambiguous; possibilities: '--dry-run' '--directory'"},
+      {"with a value",
+       {"--d=x"},
+       "option '--d' is ambiguous; possibilities: '--dry-run' '--directory'"},
+      {"three of them",
+       {"--t", "qwk"},
+       "option '--t' is ambiguous; possibilities: '--tour' '--trash'"},
+      {"a beginning of no option", {"--z"}, "unknown option '--z'"},
+      {"an abbreviation given a value it does not take",
+       {"--dry=yes"},
+       "unknown option '--dry=yes'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ParseLauncherOptions(c.words).error, c.error);
+  }
+}
+
+TEST(LauncherOptions, WithPosixlyCorrectTheOptionsEndAtTheFirstOtherWord) {
+  const std::vector<std::string_view> words = {"-n", "qwk", "--quiet", "-x"};
+  const LauncherOptions options = ParseLauncherOptions(words, true);
+  EXPECT_EQ(options.error, "");
+  EXPECT_TRUE(options.dry_run);
+  EXPECT_FALSE(options.quiet);
+  EXPECT_EQ(options.command_tail, " qwk --quiet -x");
+  EXPECT_EQ(ParseLauncherOptions(words).error, "unknown option '-x'") << "without it";
+}
+
+TEST(LauncherOptions, FastIsTheLaunchersOwn) {
+  const std::vector<std::string_view> words = {"--fast", "rep"};
+  const LauncherOptions options = ParseLauncherOptions(words);
+  EXPECT_TRUE(options.fast);
+  EXPECT_EQ(options.command_tail, " rep");
+}
+
+TEST(LauncherOptions, ABooleanVariableReadsAsOtherProgramsReadTheirs) {
+  struct Case {
+    std::string_view value;
+    std::optional<bool> read;
+  };
+  const Case cases[] = {
+      {"1", true},  {"yes", true}, {"YES", true},    {"true", true}, {"True", true}, {"on", true},
+      {"0", false}, {"no", false}, {"false", false}, {"OFF", false}, {"", false},    {"maybe", {}},
+      {"2", {}},    {"yes ", {}},  {"y", {}},        {"truely", {}}, {"-1", {}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ReadBoolean(c.value), c.read) << "'" << c.value << "'";
+  }
+}
+
+TEST(LauncherOptions, TheStatusLineSaysWhatEnterWillDo) {
+  struct Case {
+    const char* name;
+    std::vector<std::string_view> words;
+    bool trash;
+    std::string words_shown;
+  };
+  const Case cases[] = {
+      {"by default", {}, false, "Enter deletes the tagged packets for good"},
+      {"to the trash", {"--trash"}, true, "Enter moves the tagged packets to the trash"},
+      {"a dry run", {"-n"}, false, "Dry run: nothing will be deleted"},
+      {"a dry run to the trash", {"-n"}, true, "Dry run: nothing will be deleted"},
+      {"the tour", {"--tour"}, false, "Tour of the screen toolkit"},
+      {"fast", {"--fast"}, false, "Enter deletes the tagged packets for good \u00b7 fast clock"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(StatusModeWords(ParseLauncherOptions(c.words), c.trash), c.words_shown);
+  }
+}
+
+TEST(LauncherOptions, VersionInTheGnuForm) {
+  const std::string version = LauncherVersion("1.0");
+  EXPECT_TRUE(version.starts_with("mopkit 1.0\nCopyright (C) 2026 The MOPKIT authors\n"))
+      << version;
+  EXPECT_NE(version.find("\nLicense: MIT\n"), std::string::npos) << version;
 }
 
 TEST(LauncherOptions, TailIsInCodePage437) {
@@ -176,8 +283,10 @@ TEST(LauncherOptions, TailIsInCodePage437) {
 TEST(LauncherOptions, UsageNamesEveryOption) {
   const std::string usage = LauncherUsage();
   for (const char* option :
-       {"--mono", "--lpt1 FILE", "--tour", "-h", "--help", "-V", "--version", "-n", "--dry-run",
-        "-q", "--quiet", "--trash", "MOPKIT_TRASH=1", "-C", "--directory DIR", "--", "QWK|REP"}) {
+       {"--mono",  "--lpt1 FILE",     "--tour",     "-h",        "--help",
+        "-V",      "--version",       "-n",         "--dry-run", "-q",
+        "--quiet", "--trash",         "--no-trash", "--fast",    "MOPKIT_TRASH=1",
+        "-C",      "--directory DIR", "--",         "QWK|REP",   "Exit status"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
   EXPECT_TRUE(usage.ends_with('\n'));

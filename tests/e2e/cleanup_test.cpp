@@ -230,8 +230,17 @@ TEST(Cleanup, ReadOnlyPacketIsReportedAndKeptWhileTheNextGoes) {
   const std::string deleting = DeletingLine(dir, "OPEN.QWK");
   EXPECT_TRUE(session.wait_for_text(12, CentredColumn(deleting), deleting)) << screen.dump();
   EXPECT_GT(screen.bells(), bells_before);
-  ExpectFarewellAndNormalEnd(session);
+  // The kept packet makes the status 1, as rm's would be, and the record says why.
+  ExpectFarewellAndNormalEnd(session, 1);
   EXPECT_EQ(dir.names(), (std::vector<std::string>{"LOCKED.QWK"}));
+  bool kept_line = false;
+  for (int row = 1; row <= screen.rows(); ++row) {
+    const std::string text = screen.row_text(row);
+    kept_line |= text.starts_with("mopkit: kept ") &&
+                 text.find("LOCKED.QWK") != std::string::npos &&
+                 text.find("read-only") != std::string::npos;
+  }
+  EXPECT_TRUE(kept_line) << screen.dump();
 }
 
 TEST(Cleanup, LowerCaseHostNamesAreListedAndDeleted) {

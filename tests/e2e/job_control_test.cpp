@@ -56,7 +56,9 @@ TEST(JobControl, CtrlZSuspendsWithTheTerminalRestoredAndFgRepaints) {
   const Reached reached = WaitForScreen(session, kListTop, 18, kListTitle);
   ASSERT_EQ(reached, Reached::kScreen) << screen.dump();
   EXPECT_TRUE(ShowsText(screen, 1, 1, kTitle, kBrightWhite, kBlue));
-  for (int row = 26; row <= kRows; ++row) {
+  EXPECT_TRUE(screen.row_text(26).starts_with("Enter deletes the tagged packets for good"))
+      << "the status line drawn again";
+  for (int row = 27; row <= kRows; ++row) {
     EXPECT_TRUE(IsBlank(screen, row, 1, 80, kBlack)) << "the shell's words stay";
   }
   EXPECT_EQ(session.modes_now().c_lflag & (ISIG | ICANON | ECHO), 0u) << "keys are cooked again";

@@ -58,7 +58,9 @@ TEST(Launcher, HelpAndVersionPrintAndEndWithoutDrawing) {
     const std::string printed = WithoutCarriageReturns(
         c.output == Stream::kPipe ? session.piped_output() : session.output());
     if (std::string_view(c.option) == "--version" || std::string_view(c.option) == "-V") {
-      EXPECT_EQ(printed, "MOPKIT 1.0\n");
+      EXPECT_TRUE(printed.starts_with("mopkit 1.0\nCopyright (C) 2026 The MOPKIT authors\n"))
+          << printed;
+      EXPECT_NE(printed.find("\nLicense: MIT\n"), std::string::npos) << printed;
     } else {
       EXPECT_NE(Lowered(printed).find("mopkit"), std::string::npos) << printed;
       EXPECT_TRUE(printed.ends_with('\n')) << printed;
@@ -69,7 +71,42 @@ TEST(Launcher, HelpAndVersionPrintAndEndWithoutDrawing) {
   }
 }
 
-TEST(Launcher, RefusesWithoutATerminalOrOnASmallOne) {
+TEST(Launcher, HelpAndVersionThatCannotBeWrittenEndWithStatusOne) {
+  for (const char* option : {"--help", "--version", "--vers"}) {
+    SCOPED_TRACE(option);
+    Launch launch;
+    launch.program = "/bin/sh";
+    launch.args = {"-c", "exec \"$0\" \"$1\" >/dev/full", MopkitBinary().string(), option};
+    launch.errors = Stream::kPipe;
+    PtySession session(launch);
+    const auto status = session.wait_for_exit();
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->shell_status(), 1);
+    EXPECT_EQ(session.piped_errors(), "mopkit: write error: No space left on device\n");
+  }
+}
+
+TEST(Launcher, RefusesWithoutAControllingTerminal) {
+  PacketDir dir;
+  dir.add({.name = "KEEP.QWK"});
+  Launch launch = LaunchIn(dir, {"-w", MopkitBinary().string(), "QWK"});
+  // A session of its own has no controlling terminal to open.
+  launch.program = "/usr/bin/setsid";
+  launch.input = Stream::kNull;
+  launch.output = Stream::kPipe;
+  launch.errors = Stream::kPipe;
+  PtySession session(launch);
+  const auto status = session.wait_for_exit();
+  ASSERT_TRUE(status);
+  EXPECT_EQ(status->shell_status(), 2);
+  const std::string& errors = session.piped_errors();
+  EXPECT_TRUE(errors.starts_with("mopkit: no terminal to draw on")) << errors;
+  EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+  EXPECT_EQ(session.output(), "");
+  EXPECT_TRUE(dir.holds("KEEP.QWK"));
+}
+
+TEST(Launcher, RefusesASmallTerminal) {
   struct Case {
     const char* name;
     Stream input;
@@ -78,11 +115,10 @@ TEST(Launcher, RefusesWithoutATerminalOrOnASmallOne) {
     int columns;
   };
   const Case cases[] = {
-      {"input not a terminal", Stream::kNull, Stream::kTerminal, 25, 80},
-      {"output not a terminal", Stream::kTerminal, Stream::kPipe, 25, 80},
       {"60 by 20", Stream::kTerminal, Stream::kTerminal, 20, 60},
       {"one column short", Stream::kTerminal, Stream::kTerminal, 25, 79},
       {"one row short of 80 by 24", Stream::kTerminal, Stream::kTerminal, 23, 80},
+      {"measured on /dev/tty when output is a pipe", Stream::kTerminal, Stream::kPipe, 23, 80},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -139,6 +175,7 @@ TEST(Launcher, RefusesBadCommandLinesAndUnusableSettingsBeforeDrawing) {
        "xterm-256color",
        "/no/such/dir/file"},
       {"terminal that cannot place the cursor", {"QWK"}, "dumb", "dumb"},
+      {"an ambiguous abbreviation", {"--d", "QWK"}, "xterm-256color", "'--dry-run' '--directory'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

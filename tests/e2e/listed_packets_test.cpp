@@ -48,12 +48,13 @@ void TagFirstRowsAndEnter(PtySession& session, int count) {
   session.press(VTERM_KEY_ENTER);
 }
 
-void ExpectNormalEnd(PtySession& session) {
+// `expected`: 0 when every tagged packet went, 1 when one was kept.
+void ExpectNormalEnd(PtySession& session, int expected = 0) {
   const TerminalScreen& screen = session.screen();
   EXPECT_TRUE(session.wait_for_text(12, 21, kThanks)) << screen.dump();
   const auto status = session.wait_for_exit();
   ASSERT_TRUE(status) << "still running:\n" << screen.dump();
-  EXPECT_EQ(status->shell_status(), 0);
+  EXPECT_EQ(status->shell_status(), expected);
   EXPECT_TRUE(LeftTerminalAsFound(session));
 }
 
@@ -123,7 +124,7 @@ TEST(ListedPackets, APacketChangedWhileTheListWaitsIsReportedAndKept) {
     EXPECT_TRUE(session.wait_for_text(12, CentredColumn(refused), refused)) << screen.dump();
     const std::string deleting = DeletingLine(dir, "OTHER.QWK");
     EXPECT_TRUE(session.wait_for_text(12, CentredColumn(deleting), deleting)) << screen.dump();
-    ExpectNormalEnd(session);
+    ExpectNormalEnd(session, 1);
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"MYBBS.QWK"}));
     EXPECT_EQ(ReadFile(dir.path() / "MYBBS.QWK"), std::string(100, 'N'));
   }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -12,6 +13,7 @@
 #include "tests/e2e/program_screens.h"
 #include "tests/e2e/pty_session.h"
 #include "tests/e2e/screen_expectations.h"
+#include "tests/support/host_files.h"
 #include "tests/support/temp_dir.h"
 
 namespace mopkit::e2e {
@@ -40,7 +42,21 @@ struct RecordCase {
   bool trashed = false;
   bool from_elsewhere = false;  // started in another directory, given by -C
   std::vector<std::pair<std::string, std::string>> environment = {};
+  // Where standard output goes: the terminal, a pipe, or a file (with the
+  // screen on /dev/tty, the pseudo-terminal).
+  Stream output = Stream::kTerminal;
+  bool into_a_file = false;
 };
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = text.find('\n', at);
+    lines.push_back(text.substr(at, end - at));
+    at = end == std::string::npos ? text.size() : end + 1;
+  }
+  return lines;
+}
 
 class Record : public ::testing::TestWithParam<RecordCase> {};
 
@@ -58,6 +74,13 @@ TEST_P(Record, TwoOfThreeTaggedPackets) {
   if (c.from_elsewhere) {
     launch.working_dir = elsewhere.path();
     launch.args.insert(launch.args.begin(), {"-C", dir.path().string()});
+  }
+  launch.output = c.output;
+  const fs::path record_file = elsewhere.path() / "record.txt";
+  if (c.into_a_file) {
+    launch.args.insert(launch.args.begin(), {"-c", "exec \"$0\" \"$@\" >" + record_file.string(),
+                                             MopkitBinary().string()});
+    launch.program = "/bin/sh";
   }
   PtySession session(launch);
   const TerminalScreen& screen = session.screen();
@@ -85,7 +108,19 @@ TEST_P(Record, TwoOfThreeTaggedPackets) {
                 "mopkit: " + verb + " " + where + "/C.QWK (100 bytes)",
                 "mopkit: " + verb + " 2 packets (200 bytes) in " + where};
   }
-  EXPECT_EQ(RowsWithText(screen), expected) << screen.dump();
+  if (c.output == Stream::kPipe || c.into_a_file) {
+    // The screen drawn on the terminal, the record where it was sent, plain.
+    const std::string record =
+        c.into_a_file ? test_support::ReadHostFile(record_file) : session.piped_output();
+    EXPECT_EQ(record.find('\x1b'), std::string::npos) << record;
+    if (!expected.empty()) {
+      EXPECT_EQ(Lines(record), expected) << record;
+    }
+    EXPECT_EQ(RowsWithText(screen), std::vector<std::string>{}) << screen.dump();
+    EXPECT_GT(session.output().size(), 1000U) << "drew nothing on the terminal";
+  } else {
+    EXPECT_EQ(RowsWithText(screen), expected) << screen.dump();
+  }
   EXPECT_EQ(dir.names(), c.left);
   if (c.trashed) {
     for (const char* name : {"A.QWK", "C.QWK"}) {
@@ -122,11 +157,32 @@ INSTANTIATE_TEST_SUITE_P(Options, Record,
                                                       .left = {"B.QWK"},
                                                       .trashed = true,
                                                       .environment = {{"MOPKIT_TRASH", "1"}}},
+                                           RecordCase{.name = "trash_by_yes",
+                                                      .options = {},
+                                                      .verb = "trashed",
+                                                      .left = {"B.QWK"},
+                                                      .trashed = true,
+                                                      .environment = {{"MOPKIT_TRASH", "yes"}}},
+                                           RecordCase{.name = "no_trash_over_the_environment",
+                                                      .options = {"--no-trash"},
+                                                      .verb = "deleted",
+                                                      .left = {"B.QWK"},
+                                                      .environment = {{"MOPKIT_TRASH", "1"}}},
                                            RecordCase{.name = "directory_given",
                                                       .options = {},
                                                       .verb = "deleted",
                                                       .left = {"B.QWK"},
-                                                      .from_elsewhere = true}),
+                                                      .from_elsewhere = true},
+                                           RecordCase{.name = "dry_run_into_a_pipe",
+                                                      .options = {"-n"},
+                                                      .verb = "would delete",
+                                                      .left = {"A.QWK", "B.QWK", "C.QWK"},
+                                                      .output = Stream::kPipe},
+                                           RecordCase{.name = "into_a_file",
+                                                      .options = {},
+                                                      .verb = "deleted",
+                                                      .left = {"B.QWK"},
+                                                      .into_a_file = true}),
                          [](const testing::TestParamInfo<RecordCase>& case_info) {
                            return std::string(case_info.param.name);
                          });
@@ -168,6 +224,80 @@ TEST(RecordAfterCtrlC, HoldsTheDeletesDoneBeforeIt) {
                 (deleted == 1 ? " packet (100 bytes) in " : " packets (200 bytes) in ") + where)
       << screen.dump();
   EXPECT_FALSE(dir.holds("A.QWK"));
+}
+
+TEST(TrashVariable, AValueItCannotReadIsRefused) {
+  PacketDir dir;
+  dir.add({.name = "KEEP.QWK"});
+  Launch launch = LaunchIn(dir, {"QWK"});
+  launch.environment = {{"MOPKIT_TRASH", "maybe"}};
+  launch.errors = Stream::kPipe;
+  PtySession session(launch);
+  const auto status = session.wait_for_exit();
+  ASSERT_TRUE(status);
+  EXPECT_EQ(status->shell_status(), 2);
+  EXPECT_TRUE(session.piped_errors().starts_with("mopkit: MOPKIT_TRASH is maybe; it must be "))
+      << session.piped_errors();
+  EXPECT_EQ(session.output(), "");
+  EXPECT_TRUE(dir.holds("KEEP.QWK"));
+}
+
+// A record that cannot be written is an error; the deletes still happen.
+TEST(RecordNotWritten, EndsWithStatusOneAndSaysSo) {
+  PacketDir dir;
+  dir.add({.name = "A.QWK", .size = 100});
+  Launch launch = LaunchIn(dir, {"QWK"});
+  launch.args.insert(launch.args.begin(),
+                     {"-c", "exec \"$0\" \"$@\" >/dev/full", MopkitBinary().string()});
+  launch.program = "/bin/sh";
+  launch.errors = Stream::kPipe;
+  PtySession session(launch);
+  const TerminalScreen& screen = session.screen();
+  ASSERT_EQ(WaitForScreen(session, kListTop + 1, kStripColumn + 1, "A.QWK"), Reached::kScreen)
+      << screen.dump();
+  session.type(" ");
+  ASSERT_TRUE(session.wait_until([&] {
+    return screen.cell(kListTop + 1, kStripColumn).ch == U'>';
+  })) << screen.dump();
+  session.press(VTERM_KEY_ENTER);
+  const auto status = session.wait_for_exit();
+  ASSERT_TRUE(status) << screen.dump();
+  EXPECT_EQ(status->shell_status(), 1);
+  EXPECT_EQ(session.piped_errors(), "mopkit: cannot write the record: No space left on device\n");
+  EXPECT_FALSE(dir.holds("A.QWK"));
+  EXPECT_TRUE(LeftTerminalAsFound(session));
+}
+
+// With --fast every pause takes a tenth of its time: a second per packet
+// becomes a tenth of one.
+TEST(FastClock, TheDeletingScreensComeTenTimesAsFast) {
+  PacketDir dir;
+  for (const char* name : {"A.QWK", "B.QWK", "C.QWK"}) dir.add({.name = name, .size = 100});
+  PtySession session(LaunchIn(dir, {"--fast", "QWK"}));
+  const TerminalScreen& screen = session.screen();
+  ASSERT_EQ(WaitForScreen(session, kListTop + 3, kStripColumn + 1, "C.QWK"), Reached::kScreen)
+      << screen.dump();
+  for (int row = 1; row <= 3; ++row) {
+    if (row > 1) session.press(VTERM_KEY_DOWN);
+    session.type(" ");
+    ASSERT_TRUE(session.wait_until([&] {
+      return screen.cell(kListTop + row, kStripColumn).ch == U'>';
+    })) << screen.dump();
+  }
+  session.press(VTERM_KEY_ENTER);
+  const std::string second = DeletingLine(dir, "B.QWK");
+  const std::string third = DeletingLine(dir, "C.QWK");
+  ASSERT_TRUE(session.wait_for_text(12, CentredColumn(second), second)) << screen.dump();
+  const auto shown = std::chrono::steady_clock::now();
+  ASSERT_TRUE(session.wait_for_text(12, CentredColumn(third), third)) << screen.dump();
+  const auto gap = std::chrono::steady_clock::now() - shown;
+  // About 0.1 s; far from the 1 s of the real clock even on a loaded machine.
+  EXPECT_LT(gap, std::chrono::milliseconds(600));
+  EXPECT_GT(gap, std::chrono::milliseconds(50));
+  const auto status = session.wait_for_exit();
+  ASSERT_TRUE(status) << screen.dump();
+  EXPECT_EQ(status->shell_status(), 0);
+  EXPECT_TRUE(dir.names().empty());
 }
 
 TEST(DirectoryOption, ADirectoryThatCannotBeEnteredIsRefused) {

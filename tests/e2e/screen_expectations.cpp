@@ -120,13 +120,13 @@ testing::AssertionResult WroteNoStrayControl(const PtySession& session) {
   return testing::AssertionSuccess();
 }
 
-void ExpectFarewellAndNormalEnd(PtySession& session) {
+void ExpectFarewellAndNormalEnd(PtySession& session, int status) {
   const TerminalScreen& screen = session.screen();
   EXPECT_TRUE(session.wait_for_text(12, CentredColumn(kThanks), kThanks)) << screen.dump();
-  const auto status = session.wait_for_exit();
-  ASSERT_TRUE(status) << "still running:\n" << screen.dump();
-  EXPECT_TRUE(status->exited);
-  EXPECT_EQ(status->code, 0);
+  const auto ended = session.wait_for_exit();
+  ASSERT_TRUE(ended) << "still running:\n" << screen.dump();
+  EXPECT_TRUE(ended->exited);
+  EXPECT_EQ(ended->code, status);
   EXPECT_TRUE(LeftTerminalAsFound(session));
   EXPECT_TRUE(WroteNoStrayControl(session));
 }

@@ -40,8 +40,8 @@ testing::AssertionResult LeftTerminalAsFound(const PtySession& session);
 // LF, BS and BEL aside).
 testing::AssertionResult WroteNoStrayControl(const PtySession& session);
 
-// The farewell, then a normal end with status 0, the terminal as it was
-// found and nothing stray written.
-void ExpectFarewellAndNormalEnd(PtySession& session);
+// The farewell, then a normal end with `status` (0: every tagged packet went;
+// 1: one was kept), the terminal as it was found and nothing stray written.
+void ExpectFarewellAndNormalEnd(PtySession& session, int status = 0);
 
 }  // namespace mopkit::e2e

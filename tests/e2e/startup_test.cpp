@@ -59,6 +59,9 @@ TEST_P(StartAndEnd, BannerThenFarewellThenABlankScreen) {
     if (row >= 8 && row <= 14) {
       EXPECT_TRUE(IsBlank(screen, row, 1, 9, kBlack));
       EXPECT_TRUE(IsBlank(screen, row, 71, terminal.columns, kBlack));
+    } else if (row == 26) {
+      // The host's own line below the picture.
+      EXPECT_TRUE(screen.row_text(row).starts_with("Enter deletes")) << screen.row_text(row);
     } else {
       EXPECT_TRUE(IsBlank(screen, row, 1, terminal.columns, kBlack));
     }

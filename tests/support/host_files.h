@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace mopkit::test_support {
@@ -19,5 +20,8 @@ bool SetDosAttrib(const std::filesystem::path& path, std::string_view value);
 // The modification time set to a local date and time.
 void SetLocalTime(const std::filesystem::path& path, int year, int month, int day, int hour,
                   int minute, int second);
+
+// The whole of a file's bytes; empty when it cannot be read.
+std::string ReadHostFile(const std::filesystem::path& path);
 
 }  // namespace mopkit::test_support

@@ -36,6 +36,28 @@ TEST(BiosClock, TicksSinceMidnight) {
   }
 }
 
+TEST(BiosClock, AFastClockRunsAheadFromTheRealTimeOfDayAndGoesRoundAtMidnight) {
+  struct Case {
+    const char* name;
+    std::chrono::nanoseconds start;
+    std::chrono::nanoseconds elapsed;
+    int speed;
+    std::chrono::nanoseconds shown;
+  };
+  const Case cases[] = {
+      {"at the start", 10h, 0ns, 10, 10h},
+      {"a tenth of a second is a second", 10h, 100ms, 10, 10h + 1s},
+      {"at the real speed", 10h, 3s, 1, 10h + 3s},
+      {"past midnight", 24h - 1s, 200ms, 10, 1s},
+      {"from the day's last instant", 24h - 1ns, 1ns, 10, 9ns},
+      {"round more than once", 0ns, 5h, 10, 2h},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(FastTimeOfDay(c.start, c.elapsed, c.speed), c.shown);
+  }
+}
+
 TEST(BiosClock, EachTickStartsWhereTheOneBeforeEnds) {
   for (const uint32_t tick : {0u, 1u, 17u, 18u, 65543u, kTicksPerDay / 2, kTicksPerDay - 1}) {
     SCOPED_TRACE(tick);
