@@ -161,6 +161,38 @@ TEST(Removals, TheHostPathIsWhereTheListedDirectoryIsNow) {
   EXPECT_FALSE(scratch.exists("moved/a.qwk"));
 }
 
+TEST(Removals, ALinkIsMovedAsideAsTheLinkItself) {
+  TempDir scratch;
+  TempDir target;
+  scratch.file("target.dat", "what the link points at");
+  fs::create_symlink("target.dat", scratch / "link.qwk");
+  std::vector<Removal> removals;
+  DosKernel kernel(scratch.path());
+  kernel.set_removal_policy(
+      {.move_aside =
+           [&target](int directory, std::string_view name, const fs::path&,
+                     const struct stat& status) -> std::string {
+             // As a trash checks a move: what arrived must be the entry it was given.
+             const std::string from(name);
+             const fs::path to = target / from;
+             struct stat moved {};
+             if (::renameat(directory, from.c_str(), AT_FDCWD, to.c_str()) != 0 ||
+                 ::lstat(to.c_str(), &moved) != 0) {
+               return "failed";
+             }
+             return moved.st_dev == status.st_dev && moved.st_ino == status.st_ino
+                        ? ""
+                        : "it changed after it was listed";
+           },
+       .on_removal = [&removals](const Removal& removal) { removals.push_back(removal); }});
+  ASSERT_EQ(NamesFound(kernel, "*.QWK", 0), std::vector<std::string>{"LINK.QWK"});
+  EXPECT_EQ(kernel.delete_file("LINK.QWK"), DosError::kNone);
+  ASSERT_EQ(removals.size(), 1U);
+  EXPECT_EQ(removals[0].outcome, Outcome::kTrashed) << removals[0].why;
+  EXPECT_EQ(scratch.names(), std::vector<std::string>{"target.dat"});
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(target / "link.qwk")));
+}
+
 TEST(Removals, APacketWhoseDirectoryWentAwayIsKeptAndAccountedAsListed) {
   struct Case {
     const char* what;
