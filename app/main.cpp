@@ -4,8 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <ctime>
 #include <cstdlib>
+#include <ctime>
 #include <exception>
 #include <filesystem>
 #include <iostream>
@@ -18,11 +18,11 @@
 #include "app/run.h"
 #include "app/tour.h"
 #include "platform/pc/pc.h"
-#include "platform/trash/desktop_trash.h"
 #include "platform/terminal/terminal_colours.h"
 #include "platform/terminal/terminal_host.h"
 #include "platform/terminal/terminal_info.h"
 #include "platform/terminal/terminal_modes.h"
+#include "platform/trash/desktop_trash.h"
 
 namespace {
 
@@ -53,8 +53,8 @@ mopkit::dos::RemovalPolicy::MoveAside MoveToDesktopTrash() {
   return [user](int directory, std::string_view name, const std::filesystem::path& directory_path,
                 const struct stat& status) -> std::string {
     if (!user) return "no trash: neither XDG_DATA_HOME nor HOME names a directory";
-    const auto result =
-        mopkit::trash::MoveToTrash(directory, name, directory_path, status, *user, std::time(nullptr));
+    const auto result = mopkit::trash::MoveToTrash(directory, name, directory_path, status, *user,
+                                                   std::time(nullptr));
     if (!result.passed_over.empty() &&
         std::find(passed_over_trashes.begin(), passed_over_trashes.end(), result.passed_over) ==
             passed_over_trashes.end()) {

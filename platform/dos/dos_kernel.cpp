@@ -121,8 +121,8 @@ DosError DosKernel::delete_file(std::string_view path) {
 }
 
 Removal::Outcome DosKernel::remove_entry(const HeldDirectory& directory, const std::string& name,
-                                         const fs::path& directory_path,
-                                         const struct stat& entry, std::string& why) {
+                                         const fs::path& directory_path, const struct stat& entry,
+                                         std::string& why) {
   using Outcome = Removal::Outcome;
   const bool aside = static_cast<bool>(removal_.move_aside);
   if (removal_.dry_run) return aside ? Outcome::kWouldTrash : Outcome::kWouldDelete;

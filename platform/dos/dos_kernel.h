@@ -66,10 +66,9 @@ struct RemovalPolicy {
   // `status` as fstatat gave it of the entry itself, a symbolic link not
   // followed) is moved there instead of unlinked; returns why it could not
   // be, empty when it was.
-  using MoveAside =
-      std::function<std::string(int directory, std::string_view name,
-                                const std::filesystem::path& directory_path,
-                                const struct stat& status)>;
+  using MoveAside = std::function<std::string(int directory, std::string_view name,
+                                              const std::filesystem::path& directory_path,
+                                              const struct stat& status)>;
   MoveAside move_aside;
   // Told of every file a program asked to delete, as it happens. From the
   // check of what is removed to the end of this call every signal that can

@@ -67,10 +67,10 @@ TrashResult MoveToTrash(int directory_fd, std::string_view name, const fs::path&
   const TrashOpening opening = OpenTopdirTrash(*topdir, user.uid);
   // Relative to the top directory, so that the record stays true when the file system is
   // mounted elsewhere later, as removable and network volumes are.
-  TrashResult result = opening.trash
-                           ? MoveIntoTrash(directory_fd, name, status, *opening.trash,
-                                           original.lexically_relative(*topdir).native(), deleted_at)
-                           : Refusal(opening.why);
+  TrashResult result =
+      opening.trash ? MoveIntoTrash(directory_fd, name, status, *opening.trash,
+                                    original.lexically_relative(*topdir).native(), deleted_at)
+                    : Refusal(opening.why);
   result.passed_over = opening.passed_over;
   return result;
 }

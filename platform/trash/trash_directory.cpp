@@ -171,8 +171,8 @@ TrashOpening OpenTopdirTrash(const fs::path& topdir, uid_t uid) {
     opening = Refusal("no trash on its file system: " + (topdir / own_name).string() + ": " +
                       WhyNotOpened(top.get(), own_name, error));
   } else if (!OwnedBy(own, uid)) {
-    opening = Refusal("no trash on its file system: " + (topdir / own_name).string() +
-                      " is not yours");
+    opening =
+        Refusal("no trash on its file system: " + (topdir / own_name).string() + " is not yours");
   } else {
     opening = OpenHalves(own, topdir / own_name);
   }

@@ -4,8 +4,8 @@
 #include <stdio.h>
 #include <unistd.h>
 
-#include <climits>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -32,10 +32,10 @@ std::string TrashNameOf(std::string_view name, unsigned variant) {
   const std::string mark = variant > 1 ? "." + std::to_string(variant) : "";
   if (name.size() + mark.size() <= kLongestTrashName) return std::string(name) + mark;
   const size_t dot = name.rfind('.');
-  const std::string_view extension = dot != std::string_view::npos && dot > 0 &&
-                                             name.size() - dot <= kLongestKeptExtension
-                                         ? name.substr(dot)
-                                         : std::string_view{};
+  const std::string_view extension =
+      dot != std::string_view::npos && dot > 0 && name.size() - dot <= kLongestKeptExtension
+          ? name.substr(dot)
+          : std::string_view{};
   size_t kept = kLongestTrashName - mark.size() - extension.size();
   while (kept > 0 && IsUtf8Continuation(name[kept])) --kept;
   return std::string(name.substr(0, kept)) + std::string(extension) + mark;

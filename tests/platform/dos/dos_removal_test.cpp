@@ -68,9 +68,8 @@ void ExpectRefusalsAccounted(const ListedPackets& run) {
     EXPECT_EQ(removal.size, kept[i].size) << kept[i].name;
     EXPECT_EQ(removal.why, kept[i].why) << kept[i].name;
   }
-  EXPECT_EQ(run.errors,
-            (std::vector{DosError::kNone, DosError::kAccessDenied, DosError::kFileNotFound,
-                         DosError::kAccessDenied}));
+  EXPECT_EQ(run.errors, (std::vector{DosError::kNone, DosError::kAccessDenied,
+                                     DosError::kFileNotFound, DosError::kAccessDenied}));
   EXPECT_TRUE(run.scratch.exists("locked.qwk"));
   EXPECT_EQ(Contents(run.scratch / "changed.qwk"), "after, and longer");
 }
@@ -104,7 +103,7 @@ struct AsideMover {
     if (!why.empty()) return why;
     const std::string from(name);
     return ::renameat(directory, from.c_str(), AT_FDCWD, (target / from).c_str()) == 0 ? ""
-                                                                                        : "failed";
+                                                                                       : "failed";
   }
   fs::path target;
   std::string why;
@@ -136,8 +135,8 @@ TEST(Removals, MovedAsideInsteadOfUnlinkedOrKeptWhenTheMoveFails) {
     EXPECT_EQ(run.scratch.exists("good.qwk"), c.left_in_place) << c.what;
     EXPECT_EQ(target.exists("good.qwk"), c.outcome == Outcome::kTrashed) << c.what;
     // Only the one packet that passed every check is offered to the mover.
-    EXPECT_EQ(seen, c.dry_run ? std::vector<fs::path>{}
-                              : std::vector<fs::path>{run.scratch / "good.qwk"})
+    EXPECT_EQ(seen,
+              c.dry_run ? std::vector<fs::path>{} : std::vector<fs::path>{run.scratch / "good.qwk"})
         << c.what;
   }
 }
@@ -169,21 +168,20 @@ TEST(Removals, ALinkIsMovedAsideAsTheLinkItself) {
   std::vector<Removal> removals;
   DosKernel kernel(scratch.path());
   kernel.set_removal_policy(
-      {.move_aside =
-           [&target](int directory, std::string_view name, const fs::path&,
-                     const struct stat& status) -> std::string {
-             // As a trash checks a move: what arrived must be the entry it was given.
-             const std::string from(name);
-             const fs::path to = target / from;
-             struct stat moved {};
-             if (::renameat(directory, from.c_str(), AT_FDCWD, to.c_str()) != 0 ||
-                 ::lstat(to.c_str(), &moved) != 0) {
-               return "failed";
-             }
-             return moved.st_dev == status.st_dev && moved.st_ino == status.st_ino
-                        ? ""
-                        : "it changed after it was listed";
-           },
+      {.move_aside = [&target](int directory, std::string_view name, const fs::path&,
+                               const struct stat& status) -> std::string {
+         // As a trash checks a move: what arrived must be the entry it was given.
+         const std::string from(name);
+         const fs::path to = target / from;
+         struct stat moved {};
+         if (::renameat(directory, from.c_str(), AT_FDCWD, to.c_str()) != 0 ||
+             ::lstat(to.c_str(), &moved) != 0) {
+           return "failed";
+         }
+         return moved.st_dev == status.st_dev && moved.st_ino == status.st_ino
+                    ? ""
+                    : "it changed after it was listed";
+       },
        .on_removal = [&removals](const Removal& removal) { removals.push_back(removal); }});
   ASSERT_EQ(NamesFound(kernel, "*.QWK", 0), std::vector<std::string>{"LINK.QWK"});
   EXPECT_EQ(kernel.delete_file("LINK.QWK"), DosError::kNone);

@@ -141,8 +141,7 @@ TEST_F(DesktopTrashTest, ANameTooLongForItsRecordIsCutShortInTheTrashAndKeptWhol
       {"250 bytes", std::string(246, 'a') + ".qwk", std::string(241, 'a') + ".qwk"},
       {"cut to a name taken: cut two bytes more for its mark", std::string(241, 'a') + "bbbbb.qwk",
        std::string(239, 'a') + ".qwk.2"},
-      {"cut between the bytes of a character", accented + ".qwk",
-       accented.substr(0, 240) + ".qwk"},
+      {"cut between the bytes of a character", accented + ".qwk", accented.substr(0, 240) + ".qwk"},
       {"no extension", std::string(255, 'z'), std::string(245, 'z')},
       {"245 bytes fit as they are", std::string(241, 'y') + ".qwk", std::string(241, 'y') + ".qwk"},
   };

@@ -116,8 +116,8 @@ TEST(OpenTopdirTrash, UsesTheSharedTrashOnlyWhenItIsARealStickyDirectory) {
       }
     }
     EXPECT_EQ(opening.passed_over, c.passed_over.empty() ? ""
-                                                          : "did not use the trash folder " +
-                                                                (top / c.passed_over).string());
+                                                         : "did not use the trash folder " +
+                                                               (top / c.passed_over).string());
     EXPECT_TRUE(IsEmptyDirectory(elsewhere)) << "written through a link";
   }
 }
