@@ -70,9 +70,9 @@ struct RemovalPolicy {
                                               const std::filesystem::path& directory_path,
                                               const struct stat& status)>;
   MoveAside move_aside;
-  // Told of every file a program asked to delete, as it happens. From the
-  // check of what is removed to the end of this call every signal that can
-  // be held is held, so that none lands between a removal and its account.
+  // Told of every file a program asked to delete, as it happens. A removal
+  // runs, from the check of the file to the end of this call, with every
+  // signal held that can be, so that none lands between the two.
   std::function<void(const Removal&)> on_removal;
 };
 
