@@ -1,5 +1,8 @@
 #include "app/deletion_record.h"
 
+#include <locale.h>
+#include <wctype.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -15,8 +18,17 @@ using Outcome = dos::Removal::Outcome;
 // Bytes that mean something to a shell, which single quotes make plain.
 constexpr std::string_view kShellSpecial = " !\"#$&'()*,;<=>?[\\]^`{|}~";
 
+// Whether the C library calls the character printable in a UTF-8 locale,
+// whatever the locale of the run; none is where there is no UTF-8 locale.
+bool IsPrintable(char32_t code) {
+  static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
+  return utf8 != locale_t{} && iswprint_l(static_cast<wint_t>(code), utf8) != 0;
+}
+
 // The length of the valid, printable UTF-8 character at `at`; 0 when the
-// byte there starts none (a control byte, a C1 control, a broken sequence).
+// byte there starts none (a control byte, a broken sequence, a character the
+// C library calls unprintable: a line or paragraph separator, an unassigned
+// code point).
 size_t PrintableLength(std::string_view text, size_t at) {
   const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
   const unsigned char first = byte(at);
@@ -41,10 +53,10 @@ size_t PrintableLength(std::string_view text, size_t at) {
     if ((byte(at + i) & 0xC0) != 0x80) return 0;
     code = (code << 6) | (byte(at + i) & 0x3F);
   }
-  // Overlong forms, surrogates, beyond Unicode and the C1 controls.
+  // Overlong forms, surrogates and beyond Unicode.
   constexpr std::array<char32_t, 5> kLeast = {0, 0, 0x80, 0x800, 0x10000};
   if (code < kLeast[length] || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF ||
-      (code >= 0x80 && code <= 0x9F)) {
+      !IsPrintable(code)) {
     return 0;
   }
   return length;

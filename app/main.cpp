@@ -46,14 +46,28 @@ std::string_view Environment(const char* name) {
   return value == nullptr ? std::string_view{} : std::string_view(value);
 }
 
+// The shared trashes that the moves passed over, and why: each said once, on
+// standard error, after the run.
+std::vector<std::string> passed_over_trashes;
+
+void SayPassedOverTrashes() {
+  for (const std::string& note : passed_over_trashes) std::cerr << "mopkit: " << note << '\n';
+}
+
 // Moves a packet into the desktop trash of its file system.
 mopkit::dos::RemovalPolicy::MoveAside MoveToDesktopTrash() {
+  std::atexit(SayPassedOverTrashes);
   const auto user = mopkit::trash::TrashUserFromEnvironment();
   return [user](int directory, std::string_view name, const std::filesystem::path& directory_path,
                 const struct stat& status) -> std::string {
     if (!user) return "no trash: neither XDG_DATA_HOME nor HOME names a directory";
     const auto result = mopkit::trash::MoveToTrash(directory, name, directory_path, status, *user,
                                                    std::time(nullptr));
+    if (!result.passed_over.empty() &&
+        std::find(passed_over_trashes.begin(), passed_over_trashes.end(), result.passed_over) ==
+            passed_over_trashes.end()) {
+      passed_over_trashes.push_back(result.passed_over);
+    }
     return result.trashed ? std::string() : result.why;
   };
 }

@@ -11,6 +11,7 @@
 #include "platform/dos/dos_attributes.h"
 #include "platform/dos/dos_pattern.h"
 #include "platform/dos/host_directory.h"
+#include "platform/dos/removal_signals.h"
 
 namespace mopkit::dos {
 
@@ -62,7 +63,10 @@ DosError DosKernel::current_directory(uint8_t drive, std::string& directory) {
 
 DosError DosKernel::delete_file(std::string_view path) {
   Location location;
-  if (const DosError error = locate(path, location); error != DosError::kNone) return error;
+  if (const DosError error = locate(path, location); error != DosError::kNone) {
+    if (error == DosError::kPathNotFound) report_unreachable(path);
+    return error;
+  }
   if (HasWildcards(location.last) || location.last.empty() || location.last == "." ||
       location.last == "..") {
     return DosError::kFileNotFound;
@@ -89,6 +93,9 @@ DosError DosKernel::delete_file(std::string_view path) {
   }
   const fs::path directory_now = directory->path_now(directory_path);
   Removal removal{.host_path = directory_now / host_name, .size = listed_size};
+  // A signal lands before the check or after the account, never between the
+  // removal and the account of it.
+  const RemovalSignalHold hold;
   const auto refuse = [&](DosError error, std::string why) {
     removal.why = std::move(why);
     report(std::move(removal));
@@ -104,7 +111,7 @@ DosError DosKernel::delete_file(std::string_view path) {
   if (name->listed && name->listed->identity != host->identity) {
     return refuse(DosError::kAccessDenied, "replaced or changed since it was listed");
   }
-  removal.outcome = remove_entry(*directory, host_name, directory_now, host->status, removal.why);
+  removal.outcome = remove_entry(*directory, host_name, directory_now, host->entry, removal.why);
   if (removal.outcome == Removal::Outcome::kKept) {
     return refuse(DosError::kAccessDenied, std::move(removal.why));
   }
@@ -114,13 +121,13 @@ DosError DosKernel::delete_file(std::string_view path) {
 }
 
 Removal::Outcome DosKernel::remove_entry(const HeldDirectory& directory, const std::string& name,
-                                         const fs::path& directory_path,
-                                         const struct stat& status, std::string& why) {
+                                         const fs::path& directory_path, const struct stat& entry,
+                                         std::string& why) {
   using Outcome = Removal::Outcome;
   const bool aside = static_cast<bool>(removal_.move_aside);
   if (removal_.dry_run) return aside ? Outcome::kWouldTrash : Outcome::kWouldDelete;
   if (aside) {
-    why = removal_.move_aside(directory.descriptor(), name, directory_path, status);
+    why = removal_.move_aside(directory.descriptor(), name, directory_path, entry);
     return why.empty() ? Outcome::kTrashed : Outcome::kKept;
   }
   // unlinkat never follows a symbolic link: deleting one removes the link.
@@ -133,6 +140,18 @@ Removal::Outcome DosKernel::remove_entry(const HeldDirectory& directory, const s
 
 void DosKernel::report(Removal removal) const {
   if (removal_.on_removal) removal_.on_removal(removal);
+}
+
+void DosKernel::report_unreachable(std::string_view path) {
+  Location location;
+  if (locate(path, location, true) != DosError::kNone || HasWildcards(location.last) ||
+      location.last.empty() || location.last == "." || location.last == "..") {
+    return;
+  }
+  const auto* name = names_of(location.directory).find_dos(location.last);
+  report({.host_path = host_path(location.directory) / (name ? name->host : location.last),
+          .size = name != nullptr && name->listed ? name->listed->identity.size : -1,
+          .why = "its directory is not there any more"});
 }
 
 DosError DosKernel::make_directory(std::string_view path) {
@@ -241,7 +260,7 @@ DosError DosKernel::resolve(std::string_view path, Resolved& target) {
   return DosError::kNone;
 }
 
-DosError DosKernel::locate(std::string_view dos_path, Location& location) {
+DosError DosKernel::locate(std::string_view dos_path, Location& location, bool as_named) {
   std::string_view rest = dos_path;
   if (rest.size() >= 2 && rest[1] == ':') {
     if (rest[0] != 'C' && rest[0] != 'c') return DosError::kInvalidDrive;
@@ -273,10 +292,13 @@ DosError DosKernel::locate(std::string_view dos_path, Location& location) {
       if (!directory.empty()) directory.pop_back();  // the root's parent is the root
       continue;
     }
-    const auto* name = find_name(directory, component);
+    const auto* name =
+        as_named ? names_of(directory).find_dos(component) : find_name(directory, component);
     if (name == nullptr) return DosError::kPathNotFound;
-    const auto host = inspect(host_path(directory) / name->host);
-    if (!host || !S_ISDIR(host->status.st_mode)) return DosError::kPathNotFound;
+    if (!as_named) {
+      const auto host = inspect(host_path(directory) / name->host);
+      if (!host || !S_ISDIR(host->status.st_mode)) return DosError::kPathNotFound;
+    }
     directory.emplace_back(name->host);
   }
 }
@@ -326,12 +348,13 @@ DirectoryNames::Entry* DosKernel::find_name(const HostDir& directory, std::strin
 
 std::optional<DosKernel::HostEntry> DosKernel::inspect(int directory, const char* name,
                                                        const fs::path& path, bool* vanished) const {
-  HostEntry entry{.path = path, .status = {}, .identity = {}};
-  if (stat_at_(directory, name, entry.status, AT_SYMLINK_NOFOLLOW) != 0) {
+  HostEntry entry{.path = path, .status = {}, .entry = {}, .identity = {}};
+  if (stat_at_(directory, name, entry.entry, AT_SYMLINK_NOFOLLOW) != 0) {
     if (vanished != nullptr) *vanished = errno == ENOENT;
     return std::nullopt;
   }
-  entry.identity = IdentityOf(entry.status);
+  entry.identity = IdentityOf(entry.entry);
+  entry.status = entry.entry;
   // A link is seen as what it points at, and only while that lies on the drive.
   if (S_ISLNK(entry.status.st_mode)) {
     if (!within_root(path) || stat_at_(directory, name, entry.status, 0) != 0) return std::nullopt;

@@ -63,14 +63,16 @@ struct RemovalPolicy {
   // but nothing is removed.
   bool dry_run = false;
   // Set: the entry `name` of the open `directory` (at `directory_path`,
-  // `status` as fstatat gave it) is moved there instead of unlinked; returns
-  // why it could not be, empty when it was.
-  using MoveAside =
-      std::function<std::string(int directory, std::string_view name,
-                                const std::filesystem::path& directory_path,
-                                const struct stat& status)>;
+  // `status` as fstatat gave it of the entry itself, a symbolic link not
+  // followed) is moved there instead of unlinked; returns why it could not
+  // be, empty when it was.
+  using MoveAside = std::function<std::string(int directory, std::string_view name,
+                                              const std::filesystem::path& directory_path,
+                                              const struct stat& status)>;
   MoveAside move_aside;
-  // Told of every file a program asked to delete, as it happens.
+  // Told of every file a program asked to delete, as it happens. A removal
+  // runs, from the check of the file to the end of this call, with every
+  // signal held that can be, so that none lands between the two.
   std::function<void(const Removal&)> on_removal;
 };
 
@@ -128,6 +130,7 @@ class DosKernel {
   struct HostEntry {
     std::filesystem::path path;
     struct stat status {};   // of what DOS sees: a symbolic link's target
+    struct stat entry {};    // of the directory entry itself
     EntryIdentity identity;  // of the directory entry itself
   };
 
@@ -175,7 +178,10 @@ class DosKernel {
   // Delivers the search's entries up to `position`; false when it has fewer.
   bool reach(Search& search, size_t position);
   std::optional<Search::Delivered> deliver(Search& search, const DirectoryNames::Entry& name);
-  DosError locate(std::string_view dos_path, Location& location);
+  // Where a path leads: through the host's directories as they are now, or
+  // `as_named` only through the names the kernel has given, whatever the
+  // host holds now.
+  DosError locate(std::string_view dos_path, Location& location, bool as_named = false);
   // The one existing entry a path without wildcards names.
   DosError resolve(std::string_view path, Resolved& target);
   std::optional<HostDir> directory_at(const Location& location);
@@ -201,8 +207,11 @@ class DosKernel {
   // Removes (or moves aside, or not at all on a dry run) the checked entry.
   Removal::Outcome remove_entry(const HeldDirectory& directory, const std::string& name,
                                 const std::filesystem::path& directory_path,
-                                const struct stat& status, std::string& why);
+                                const struct stat& entry, std::string& why);
   void report(Removal removal) const;
+  // A delete refused because its path leads nowhere now: reported as the
+  // entry was named, where the kernel has named the directories on its way.
+  void report_unreachable(std::string_view path);
 
   std::filesystem::path root_;
   HostDir current_;

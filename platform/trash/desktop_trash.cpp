@@ -65,11 +65,14 @@ TrashResult MoveToTrash(int directory_fd, std::string_view name, const fs::path&
   const std::optional<fs::path> topdir = TopDirectoryOf(directory, status.st_dev);
   if (!topdir) return Refusal("no trash on its file system");
   const TrashOpening opening = OpenTopdirTrash(*topdir, user.uid);
-  if (!opening.trash) return Refusal(opening.why);
   // Relative to the top directory, so that the record stays true when the file system is
   // mounted elsewhere later, as removable and network volumes are.
-  return MoveIntoTrash(directory_fd, name, status, *opening.trash,
-                       original.lexically_relative(*topdir).native(), deleted_at);
+  TrashResult result =
+      opening.trash ? MoveIntoTrash(directory_fd, name, status, *opening.trash,
+                                    original.lexically_relative(*topdir).native(), deleted_at)
+                    : Refusal(opening.why);
+  result.passed_over = opening.passed_over;
+  return result;
 }
 
 }  // namespace mopkit::trash

@@ -27,6 +27,9 @@ struct TrashResult {
   std::string why;
   // Where the file went (…/files/NAME) when trashed.
   std::filesystem::path trashed_as;
+  // The shared trash of the file system's top directory, passed over because it failed a check,
+  // and that check, in one line to show the user; empty when there was none to pass over.
+  std::string passed_over;
 };
 
 // Moves the entry `name` of the open directory `directory_fd` into the trash of its file

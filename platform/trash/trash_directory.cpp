@@ -28,6 +28,7 @@ std::string WhyNotOpened(int parent, const std::string& name, int error) {
       S_ISLNK(status.st_mode)) {
     return "it is a symbolic link";
   }
+  if (error == ENOTDIR) return "it is not a directory";
   return std::strerror(error);
 }
 
@@ -57,16 +58,42 @@ TrashOpening OpenHalves(const Descriptor& trash, const fs::path& path) {
   return {.trash = std::move(opened)};
 }
 
+std::string PassedOver(const fs::path& path, const std::string& why) {
+  return "did not use the trash folder " + path.string() + ": " + why;
+}
+
 // $topdir/.Trash/$uid, or an invalid descriptor when it is not to be used: only a real .Trash
-// with the sticky bit keeps others from removing or replacing what is the user's in it.
-Descriptor OpenSharedTrash(const Descriptor& top, const std::string& user, uid_t uid) {
+// with the sticky bit keeps others from removing or replacing what is the user's in it. The
+// check that one there failed goes to `passed_over`.
+Descriptor OpenSharedTrash(const Descriptor& top, const fs::path& topdir, const std::string& user,
+                           uid_t uid, std::string& passed_over) {
+  const fs::path path = topdir / ".Trash";
   Descriptor shared(::openat(top.get(), ".Trash", kDirectoryFlags | O_NOFOLLOW));
+  if (!shared.valid()) {
+    const int error = errno;
+    if (error != ENOENT) passed_over = PassedOver(path, WhyNotOpened(top.get(), ".Trash", error));
+    return Descriptor();
+  }
   struct stat status {};
-  if (!shared.valid() || ::fstat(shared.get(), &status) != 0 || (status.st_mode & S_ISVTX) == 0) {
+  if (::fstat(shared.get(), &status) != 0) {
+    passed_over = PassedOver(path, std::strerror(errno));
+    return Descriptor();
+  }
+  if ((status.st_mode & S_ISVTX) == 0) {
+    passed_over = PassedOver(path, "it has no sticky bit");
     return Descriptor();
   }
   Descriptor own = OpenOrMakeBelow(shared.get(), user);
-  return own.valid() && OwnedBy(own, uid) ? std::move(own) : Descriptor();
+  if (!own.valid()) {
+    const int error = errno;
+    passed_over = PassedOver(path / user, WhyNotOpened(shared.get(), user, error));
+    return Descriptor();
+  }
+  if (!OwnedBy(own, uid)) {
+    passed_over = PassedOver(path / user, "it is not yours");
+    return Descriptor();
+  }
+  return own;
 }
 
 }  // namespace
@@ -131,21 +158,26 @@ TrashOpening OpenTopdirTrash(const fs::path& topdir, uid_t uid) {
                    std::strerror(errno));
   }
   const std::string user = std::to_string(uid);
-  if (const Descriptor shared = OpenSharedTrash(top, user, uid); shared.valid()) {
+  std::string passed_over;
+  if (const Descriptor shared = OpenSharedTrash(top, topdir, user, uid, passed_over);
+      shared.valid()) {
     return OpenHalves(shared, topdir / ".Trash" / user);
   }
   const std::string own_name = ".Trash-" + user;
   const Descriptor own = OpenOrMakeBelow(top.get(), own_name);
+  TrashOpening opening;
   if (!own.valid()) {
     const int error = errno;
-    return Refusal("no trash on its file system: " + (topdir / own_name).string() + ": " +
-                   WhyNotOpened(top.get(), own_name, error));
+    opening = Refusal("no trash on its file system: " + (topdir / own_name).string() + ": " +
+                      WhyNotOpened(top.get(), own_name, error));
+  } else if (!OwnedBy(own, uid)) {
+    opening =
+        Refusal("no trash on its file system: " + (topdir / own_name).string() + " is not yours");
+  } else {
+    opening = OpenHalves(own, topdir / own_name);
   }
-  if (!OwnedBy(own, uid)) {
-    return Refusal("no trash on its file system: " + (topdir / own_name).string() +
-                   " is not yours");
-  }
-  return OpenHalves(own, topdir / own_name);
+  opening.passed_over = std::move(passed_over);
+  return opening;
 }
 
 }  // namespace mopkit::trash

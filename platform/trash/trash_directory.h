@@ -40,6 +40,10 @@ struct TrashDirectory {
 struct TrashOpening {
   std::optional<TrashDirectory> trash;
   std::string why;
+  // A shared $topdir/.Trash that was there but failed a check and so was passed over, and the
+  // check it failed, for the user to pass on to whoever keeps the file system; empty when none
+  // was.
+  std::string passed_over;
 };
 
 // The device of `path`, or of its nearest ancestor that exists when it does not; nullopt when
@@ -63,7 +67,7 @@ std::optional<std::filesystem::path> TopDirectoryOf(const std::filesystem::path&
 // The trash of user `uid` in the top directory `topdir`: $topdir/.Trash/$uid when .Trash is a
 // real directory with the sticky bit set and $uid in it is the user's, otherwise
 // $topdir/.Trash-$uid when it is the user's own directory. Either is made (mode 0700) when
-// missing.
+// missing. A .Trash that is there but fails its checks is named in `passed_over`.
 TrashOpening OpenTopdirTrash(const std::filesystem::path& topdir, uid_t uid);
 
 }  // namespace mopkit::trash

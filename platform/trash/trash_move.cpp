@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -17,10 +18,27 @@ namespace {
 
 TrashResult Refusal(std::string why) { return {.why = std::move(why)}; }
 
+constexpr std::string_view kInfoExtension = ".trashinfo";
+// The longest name in files/ whose info file's name still fits a directory entry.
+constexpr size_t kLongestTrashName = NAME_MAX - kInfoExtension.size();
+// An extension longer than this is no type a name is known by, and is cut like the rest.
+constexpr size_t kLongestKeptExtension = 16;
+
+bool IsUtf8Continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// NAME, NAME.2, NAME.3, ...; a name too long for its info file loses the end of its stem (never
+// part of a UTF-8 character), keeping its extension. The info file's Path keeps it whole.
 std::string TrashNameOf(std::string_view name, unsigned variant) {
-  std::string trash_name(name);
-  if (variant > 1) trash_name += "." + std::to_string(variant);
-  return trash_name;
+  const std::string mark = variant > 1 ? "." + std::to_string(variant) : "";
+  if (name.size() + mark.size() <= kLongestTrashName) return std::string(name) + mark;
+  const size_t dot = name.rfind('.');
+  const std::string_view extension =
+      dot != std::string_view::npos && dot > 0 && name.size() - dot <= kLongestKeptExtension
+          ? name.substr(dot)
+          : std::string_view{};
+  size_t kept = kLongestTrashName - mark.size() - extension.size();
+  while (kept > 0 && IsUtf8Continuation(name[kept])) --kept;
+  return std::string(name.substr(0, kept)) + std::string(extension) + mark;
 }
 
 // False, with errno set, when not all of `text` could be written.
@@ -74,7 +92,7 @@ TrashResult MoveIntoTrash(int directory_fd, std::string_view name, const struct 
   const std::string text = TrashInfoText(original_path, deleted_at);
   for (unsigned variant = 1;; ++variant) {
     const std::string trash_name = TrashNameOf(name, variant);
-    const std::string info_name = trash_name + ".trashinfo";
+    const std::string info_name = trash_name + std::string(kInfoExtension);
     if (const int error = WriteInfoFile(trash, info_name, text); error == EEXIST) {
       continue;
     } else if (error != 0) {

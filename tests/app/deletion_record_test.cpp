@@ -39,6 +39,36 @@ TEST(DeletionRecord, HostPathsAreQuotedSoNoNameReachesTheTerminalRaw) {
   }
 }
 
+// Characters outside ASCII between two letters, and how a listing in shell-escape quoting shows
+// them in a UTF-8 locale: as they are where the C library calls them printable, else byte by byte.
+TEST(DeletionRecord, EveryCharacterTheCLibraryCallsUnprintableIsEscaped) {
+  const struct {
+    const char* what;
+    std::string character;
+    std::string escaped;  // empty: shown as it is
+  } cases[] = {
+      {"U+2028 line separator", "\xE2\x80\xA8", "\\342\\200\\250"},
+      {"U+2029 paragraph separator", "\xE2\x80\xA9", "\\342\\200\\251"},
+      {"U+0378 unassigned", "\xCD\xB8", "\\315\\270"},
+      {"U+FFFF a noncharacter", "\xEF\xBF\xBF", "\\357\\277\\277"},
+      {"U+10FFFF the last code point", "\xF4\x8F\xBF\xBF", "\\364\\217\\277\\277"},
+      {"U+0085 a C1 control", "\xC2\x85", "\\302\\205"},
+      {"U+00A0 no-break space", "\xC2\xA0", ""},
+      {"U+00AD soft hyphen", "\xC2\xAD", ""},
+      {"U+0301 combining acute", "\xCC\x81", ""},
+      {"U+200B zero width space", "\xE2\x80\x8B", ""},
+      {"U+3000 ideographic space", "\xE3\x80\x80", ""},
+      {"U+E000 private use", "\xEE\x80\x80", ""},
+      {"U+FEFF byte order mark", "\xEF\xBB\xBF", ""},
+      {"U+1F600 an emoji", "\xF0\x9F\x98\x80", ""},
+  };
+  for (const auto& c : cases) {
+    const std::string path = "/tmp/x" + c.character + "y";
+    EXPECT_EQ(QuoteHostPath(path), c.escaped.empty() ? path : "'/tmp/x'$'" + c.escaped + "''y'")
+        << c.what;
+  }
+}
+
 TEST(DeletionRecord, SizesAsTheListShowsThem) {
   for (const auto& [bytes, shown] : {std::pair<int64_t, const char*>{0, "0 bytes"},
                                      {1, "1 byte"},

@@ -32,6 +32,25 @@ std::vector<std::string> RowsWithText(const TerminalScreen& screen) {
   return rows;
 }
 
+// The same, with a row that fills the screen's width joined to the next, as
+// the terminal wrapped one line of output.
+std::vector<std::string> LinesWithText(const TerminalScreen& screen) {
+  std::vector<std::string> lines;
+  bool continued = false;
+  for (int row = 1; row <= screen.rows(); ++row) {
+    std::string text = screen.row_text(row);
+    const bool full = text.size() == static_cast<size_t>(screen.columns()) && text.back() != ' ';
+    text.erase(text.find_last_not_of(' ') + 1);
+    if (continued) {
+      lines.back() += text;
+    } else if (!text.empty()) {
+      lines.push_back(text);
+    }
+    continued = full;
+  }
+  return lines;
+}
+
 struct RecordCase {
   const char* name;
   std::vector<std::string> options;
@@ -299,6 +318,73 @@ TEST(FastClock, TheDeletingScreensComeTenTimesAsFast) {
   EXPECT_EQ(status->shell_status(), 0);
   EXPECT_TRUE(dir.names().empty());
 }
+
+struct GoneCase {
+  const char* what;
+  bool given_by_option;  // started elsewhere, the directory given by -C
+  // Takes the listed directory away while the list waits; `away` is a
+  // directory of its own to move it into.
+  void (*take_away)(const fs::path& listed, const fs::path& away);
+};
+
+class RecordOfADirectoryGoneAway : public ::testing::TestWithParam<GoneCase> {};
+
+// Both packets tagged, the directory taken away, then Enter: both are kept,
+// and the record says so of each, as they were listed, and counts them.
+TEST_P(RecordOfADirectoryGoneAway, ListsEveryTaggedPacketAsKeptAndCountsThem) {
+  const GoneCase& c = GetParam();
+  PacketDir dir;
+  for (const char* name : {"A.QWK", "C.QWK"}) dir.add({.name = name, .size = 100});
+  test_support::TempDir away;
+  Launch launch = LaunchIn(dir, {"QWK"});
+  if (c.given_by_option) {
+    launch.working_dir = away.path();
+    launch.args.insert(launch.args.begin(), {"-C", dir.path().string()});
+  }
+  PtySession session(launch);
+  const TerminalScreen& screen = session.screen();
+  ASSERT_TRUE(WaitForBanner(session)) << screen.dump();
+  ASSERT_EQ(WaitForScreen(session, kListTop + 2, kStripColumn + 1, "C.QWK"), Reached::kScreen)
+      << screen.dump();
+  session.type(" ");
+  session.press(VTERM_KEY_DOWN);
+  session.type(" ");
+  ASSERT_TRUE(session.wait_until([&] {
+    return screen.cell(kListTop + 2, kStripColumn).ch == U'>';
+  })) << screen.dump();
+  c.take_away(dir.path(), away.path());
+  session.press(VTERM_KEY_ENTER);
+  const auto status = session.wait_for_exit();
+  ASSERT_TRUE(status) << "still running:\n" << screen.dump();
+  EXPECT_TRUE(status->exited) << "ended by signal " << status->signal;
+  EXPECT_EQ(status->code, 1) << "kept packets end with status 1";
+  EXPECT_TRUE(LeftTerminalAsFound(session));
+
+  const std::string where = dir.path().string();
+  const std::string why = " (100 bytes): its directory is not there any more";
+  EXPECT_EQ(LinesWithText(screen),
+            (std::vector<std::string>{"mopkit: kept " + where + "/A.QWK" + why,
+                                      "mopkit: kept " + where + "/C.QWK" + why,
+                                      "mopkit: deleted 0 packets in " + where + ", kept 2"}))
+      << screen.dump();
+  if (away.exists("moved")) {
+    EXPECT_TRUE(away.exists("moved/A.QWK") && away.exists("moved/C.QWK"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, RecordOfADirectoryGoneAway,
+                         ::testing::Values(GoneCase{"renamed_away", false,
+                                                    [](const fs::path& listed,
+                                                       const fs::path& away) {
+                                                      fs::rename(listed, away / "moved");
+                                                    }},
+                                           GoneCase{"given_by_option_and_removed", true,
+                                                    [](const fs::path& listed, const fs::path&) {
+                                                      fs::remove_all(listed);
+                                                    }}),
+                         [](const testing::TestParamInfo<GoneCase>& case_info) {
+                           return std::string(case_info.param.what);
+                         });
 
 TEST(DirectoryOption, ADirectoryThatCannotBeEnteredIsRefused) {
   PacketDir dir;

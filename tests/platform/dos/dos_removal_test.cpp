@@ -1,10 +1,15 @@
 // The kernel's account of what it removed, and the ways it can remove.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -63,9 +68,8 @@ void ExpectRefusalsAccounted(const ListedPackets& run) {
     EXPECT_EQ(removal.size, kept[i].size) << kept[i].name;
     EXPECT_EQ(removal.why, kept[i].why) << kept[i].name;
   }
-  EXPECT_EQ(run.errors,
-            (std::vector{DosError::kNone, DosError::kAccessDenied, DosError::kFileNotFound,
-                         DosError::kAccessDenied}));
+  EXPECT_EQ(run.errors, (std::vector{DosError::kNone, DosError::kAccessDenied,
+                                     DosError::kFileNotFound, DosError::kAccessDenied}));
   EXPECT_TRUE(run.scratch.exists("locked.qwk"));
   EXPECT_EQ(Contents(run.scratch / "changed.qwk"), "after, and longer");
 }
@@ -99,7 +103,7 @@ struct AsideMover {
     if (!why.empty()) return why;
     const std::string from(name);
     return ::renameat(directory, from.c_str(), AT_FDCWD, (target / from).c_str()) == 0 ? ""
-                                                                                        : "failed";
+                                                                                       : "failed";
   }
   fs::path target;
   std::string why;
@@ -131,8 +135,8 @@ TEST(Removals, MovedAsideInsteadOfUnlinkedOrKeptWhenTheMoveFails) {
     EXPECT_EQ(run.scratch.exists("good.qwk"), c.left_in_place) << c.what;
     EXPECT_EQ(target.exists("good.qwk"), c.outcome == Outcome::kTrashed) << c.what;
     // Only the one packet that passed every check is offered to the mover.
-    EXPECT_EQ(seen, c.dry_run ? std::vector<fs::path>{}
-                              : std::vector<fs::path>{run.scratch / "good.qwk"})
+    EXPECT_EQ(seen,
+              c.dry_run ? std::vector<fs::path>{} : std::vector<fs::path>{run.scratch / "good.qwk"})
         << c.what;
   }
 }
@@ -154,6 +158,173 @@ TEST(Removals, TheHostPathIsWhereTheListedDirectoryIsNow) {
   EXPECT_EQ(removals[0].outcome, Outcome::kDeleted);
   EXPECT_EQ(removals[0].host_path, scratch / "moved" / "a.qwk");
   EXPECT_FALSE(scratch.exists("moved/a.qwk"));
+}
+
+TEST(Removals, ALinkIsMovedAsideAsTheLinkItself) {
+  TempDir scratch;
+  TempDir target;
+  scratch.file("target.dat", "what the link points at");
+  fs::create_symlink("target.dat", scratch / "link.qwk");
+  std::vector<Removal> removals;
+  DosKernel kernel(scratch.path());
+  kernel.set_removal_policy(
+      {.move_aside = [&target](int directory, std::string_view name, const fs::path&,
+                               const struct stat& status) -> std::string {
+         // As a trash checks a move: what arrived must be the entry it was given.
+         const std::string from(name);
+         const fs::path to = target / from;
+         struct stat moved {};
+         if (::renameat(directory, from.c_str(), AT_FDCWD, to.c_str()) != 0 ||
+             ::lstat(to.c_str(), &moved) != 0) {
+           return "failed";
+         }
+         return moved.st_dev == status.st_dev && moved.st_ino == status.st_ino
+                    ? ""
+                    : "it changed after it was listed";
+       },
+       .on_removal = [&removals](const Removal& removal) { removals.push_back(removal); }});
+  ASSERT_EQ(NamesFound(kernel, "*.QWK", 0), std::vector<std::string>{"LINK.QWK"});
+  EXPECT_EQ(kernel.delete_file("LINK.QWK"), DosError::kNone);
+  ASSERT_EQ(removals.size(), 1U);
+  EXPECT_EQ(removals[0].outcome, Outcome::kTrashed) << removals[0].why;
+  EXPECT_EQ(scratch.names(), std::vector<std::string>{"target.dat"});
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(target / "link.qwk")));
+}
+
+TEST(Removals, APacketWhoseDirectoryWentAwayIsKeptAndAccountedAsListed) {
+  struct Case {
+    const char* what;
+    std::function<void(const TempDir&)> take_away;
+  };
+  for (const Case& c : {
+           Case{"renamed away",
+                [](const TempDir& scratch) { fs::rename(scratch / "mail", scratch / "moved"); }},
+           Case{"replaced by a regular file",
+                [](const TempDir& scratch) {
+                  fs::rename(scratch / "mail", scratch / "moved");
+                  scratch.file("mail", "not a directory");
+                }},
+           Case{"removed", [](const TempDir& scratch) { fs::remove_all(scratch / "mail"); }},
+       }) {
+    TempDir scratch;
+    scratch.dir("mail");
+    scratch.file("mail/a.qwk", "four");
+    scratch.file("mail/b.qwk", "seven b");
+    std::vector<Removal> removals;
+    DosKernel kernel(scratch.path());
+    kernel.set_removal_policy(
+        {.on_removal = [&removals](const Removal& removal) { removals.push_back(removal); }});
+    ASSERT_EQ(NamesFound(kernel, "MAIL\\*.QWK", 0).size(), 2U) << c.what;
+    c.take_away(scratch);
+    EXPECT_EQ(kernel.delete_file("MAIL\\A.QWK"), DosError::kPathNotFound) << c.what;
+    EXPECT_EQ(kernel.delete_file("C:" + scratch.dos_path().substr(2) + "\\MAIL\\B.QWK"),
+              DosError::kPathNotFound)
+        << c.what;
+    ASSERT_EQ(removals.size(), 2U) << c.what;
+    const std::pair<const char*, int64_t> listed[] = {{"a.qwk", 4}, {"b.qwk", 7}};
+    for (size_t i = 0; i < 2; ++i) {
+      EXPECT_EQ(removals[i].outcome, Outcome::kKept) << c.what;
+      EXPECT_EQ(removals[i].host_path, scratch / "mail" / listed[i].first) << c.what;
+      EXPECT_EQ(removals[i].size, listed[i].second) << c.what;
+      EXPECT_EQ(removals[i].why, "its directory is not there any more") << c.what;
+    }
+    if (scratch.exists("moved")) {
+      EXPECT_TRUE(scratch.exists("moved/a.qwk") && scratch.exists("moved/b.qwk")) << c.what;
+    }
+  }
+}
+
+TEST(Removals, APathNoListingEverReachedIsRefusedWithoutAnAccount) {
+  TempDir scratch;
+  std::vector<Removal> removals;
+  DosKernel kernel(scratch.path());
+  kernel.set_removal_policy(
+      {.on_removal = [&removals](const Removal& removal) { removals.push_back(removal); }});
+  EXPECT_EQ(kernel.delete_file("NOWHERE\\A.QWK"), DosError::kPathNotFound);
+  EXPECT_EQ(kernel.delete_file("D:\\A.QWK"), DosError::kInvalidDrive);
+  EXPECT_TRUE(removals.empty());
+}
+
+// What a signal raised inside a removal finds when it lands: how many
+// removals were accounted for by then, and whether the packet was still there.
+std::atomic<int> accounted{0};
+std::atomic<int> accounted_when_landed{-1};
+std::atomic<bool> there_when_landed{false};
+const char* watched_path = nullptr;
+static_assert(std::atomic<int>::is_always_lock_free);
+
+void NoteLanding(int) {
+  accounted_when_landed = accounted.load();
+  there_when_landed = ::access(watched_path, F_OK) == 0;
+}
+
+bool Blocked(int signal) {
+  sigset_t mask;
+  pthread_sigmask(SIG_SETMASK, nullptr, &mask);
+  return sigismember(&mask, signal) == 1;
+}
+
+TEST(Removals, ASignalRaisedInsideARemovalLandsAfterItAndItsAccount) {
+  struct Case {
+    const char* what;
+    bool trash;
+  };
+  for (const Case& c : {Case{"raised at the identity check of a delete", false},
+                        Case{"raised between the steps of a move into the trash", true}}) {
+    TempDir scratch;
+    TempDir aside;
+    scratch.file("a.qwk", "packet");
+    const std::string path = (scratch / "a.qwk").native();
+    watched_path = path.c_str();
+    accounted = 0;
+    accounted_when_landed = -1;
+
+    std::vector<int> held_then;
+    std::vector<int> let_through_then;
+    const auto raise_inside = [&] {
+      for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGUSR1, SIGALRM, SIGRTMIN, SIGRTMAX}) {
+        if (Blocked(signal)) held_then.push_back(signal);
+      }
+      for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS}) {
+        if (!Blocked(fault)) let_through_then.push_back(fault);
+      }
+      ::raise(SIGUSR1);
+    };
+    std::vector<fs::path> seen;
+    RemovalPolicy policy{.on_removal = [](const Removal&) { ++accounted; }};
+    if (c.trash) {
+      policy.move_aside = [&, mover = AsideMover{.target = aside.path(), .why = {}, .seen = &seen}](
+                              int directory, std::string_view name, const fs::path& at,
+                              const struct stat& status) {
+        raise_inside();
+        return mover(directory, name, at, status);
+      };
+    }
+    DosKernel kernel(scratch.path());
+    kernel.set_removal_policy(std::move(policy));
+    ASSERT_EQ(NamesFound(kernel, "*.QWK", 0).size(), 1U);
+    if (!c.trash) {
+      kernel.set_stat_at([&](int directory, const char* name, struct stat& status, int flags) {
+        raise_inside();
+        return ::fstatat(directory, name, &status, flags);
+      });
+    }
+
+    struct sigaction noting {};
+    noting.sa_handler = NoteLanding;
+    struct sigaction previous {};
+    ASSERT_EQ(sigaction(SIGUSR1, &noting, &previous), 0);
+    EXPECT_EQ(kernel.delete_file("A.QWK"), DosError::kNone) << c.what;
+    sigaction(SIGUSR1, &previous, nullptr);
+
+    EXPECT_EQ(accounted_when_landed, 1) << c.what;
+    EXPECT_FALSE(there_when_landed) << c.what;
+    EXPECT_FALSE(Blocked(SIGUSR1)) << c.what << ": the hold outlived the removal";
+    EXPECT_EQ(held_then,
+              (std::vector{SIGTERM, SIGINT, SIGHUP, SIGUSR1, SIGALRM, SIGRTMIN, SIGRTMAX}))
+        << c.what;
+    EXPECT_EQ(let_through_then.size(), 6U) << c.what;
+  }
 }
 
 }  // namespace

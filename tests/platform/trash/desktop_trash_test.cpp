@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/trash/trash_info.h"
 #include "tests/platform/trash/environment_guard.h"
 #include "tests/platform/trash/other_file_system.h"
 #include "tests/support/temp_dir.h"
@@ -126,6 +127,47 @@ TEST_F(DesktopTrashTest, SameNameFromAnotherDirectoryGetsItsOwnEntry) {
   EXPECT_EQ(Contents(trash_ / "info/MAIL.QWK.trashinfo"), InfoText((first / "MAIL.QWK").string()));
   EXPECT_EQ(Contents(trash_ / "info/MAIL.QWK.2.trashinfo"),
             InfoText((second / "MAIL.QWK").string()));
+}
+
+TEST_F(DesktopTrashTest, ANameTooLongForItsRecordIsCutShortInTheTrashAndKeptWholeInTheRecord) {
+  const std::string e_acute = "\xC3\xA9";
+  std::string accented;
+  for (int i = 0; i < 123; ++i) accented += e_acute;
+  const struct {
+    const char* what;
+    std::string name;
+    std::string trashed_as;
+  } cases[] = {
+      {"250 bytes", std::string(246, 'a') + ".qwk", std::string(241, 'a') + ".qwk"},
+      {"cut to a name taken: cut two bytes more for its mark", std::string(241, 'a') + "bbbbb.qwk",
+       std::string(239, 'a') + ".qwk.2"},
+      {"cut between the bytes of a character", accented + ".qwk", accented.substr(0, 240) + ".qwk"},
+      {"no extension", std::string(255, 'z'), std::string(245, 'z')},
+      {"245 bytes fit as they are", std::string(241, 'y') + ".qwk", std::string(241, 'y') + ".qwk"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    packets_.file(c.name, c.what);
+    const TrashResult result = TrashEntry(packets_.path(), c.name);
+    ASSERT_TRUE(result.trashed) << result.why;
+    EXPECT_FALSE(packets_.exists(c.name));
+    EXPECT_EQ(result.trashed_as, trash_ / "files" / c.trashed_as);
+    EXPECT_EQ(Contents(result.trashed_as), c.what);
+    EXPECT_EQ(Contents(trash_ / "info" / (c.trashed_as + ".trashinfo")),
+              InfoText(packets_.path().string() + "/" + PercentEncodePath(c.name)));
+  }
+}
+
+TEST_F(DesktopTrashTest, ASymbolicLinkIsTrashedItselfAndWhatItPointsAtStays) {
+  packets_.file("target.qwk", "the packet linked to");
+  fs::create_symlink("target.qwk", packets_ / "LINK.QWK");
+
+  const TrashResult result = TrashEntry(packets_.path(), "LINK.QWK");
+  ASSERT_TRUE(result.trashed) << result.why;
+  EXPECT_EQ(packets_.names(), std::vector<std::string>{"target.qwk"});
+  EXPECT_EQ(Contents(packets_ / "target.qwk"), "the packet linked to");
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(trash_ / "files/LINK.QWK")));
+  EXPECT_EQ(fs::read_symlink(trash_ / "files/LINK.QWK"), "target.qwk");
 }
 
 TEST_F(DesktopTrashTest, AnEntryInFilesWithoutARecordIsNeitherReplacedNorRecordedFor) {

@@ -39,6 +39,8 @@ struct TopdirCase {
       prepare;
   // The trash chosen, relative to the top directory; empty when none is to be used.
   std::string chosen;
+  // The shared trash passed over and why, relative to the top directory; empty when none was.
+  std::string passed_over = "";
 };
 
 TEST(OpenTopdirTrash, UsesTheSharedTrashOnlyWhenItIsARealStickyDirectory) {
@@ -55,22 +57,40 @@ TEST(OpenTopdirTrash, UsesTheSharedTrashOnlyWhenItIsARealStickyDirectory) {
        },
        ".Trash/" + user},
       {".Trash not sticky", [](auto& top, auto&, auto&) { MakeDirectory(top / ".Trash", 0777); },
-       ".Trash-" + user},
+       ".Trash-" + user, ".Trash: it has no sticky bit"},
       {".Trash a link to a sticky directory",
        [](auto& top, auto& elsewhere, auto&) {
          MakeDirectory(elsewhere, 01777);
          fs::create_directory_symlink(elsewhere, top / ".Trash");
        },
-       ".Trash-" + user},
+       ".Trash-" + user, ".Trash: it is a symbolic link"},
       {".Trash a regular file", [](auto& top, auto&, auto&) { std::ofstream(top / ".Trash"); },
-       ".Trash-" + user},
+       ".Trash-" + user, ".Trash: it is not a directory"},
+      {".Trash/$uid someone else's",
+       [](auto& top, auto&, auto& uid_name) {
+         MakeDirectory(top / ".Trash", 01777);
+         MakeDirectory(top / ".Trash" / uid_name, 0700);
+         // Root may give a folder away; another uid stands for someone else.
+         ASSERT_EQ(::chown((top / ".Trash" / uid_name).c_str(), ::getuid() + 1, ::getgid()), 0);
+       },
+       ".Trash-" + user, ".Trash/" + user + ": it is not yours"},
+      {".Trash/$uid a link to a directory",
+       [](auto& top, auto& elsewhere, auto& uid_name) {
+         MakeDirectory(top / ".Trash", 01777);
+         fs::create_directory_symlink(elsewhere, top / ".Trash" / uid_name);
+       },
+       ".Trash-" + user, ".Trash/" + user + ": it is a symbolic link"},
       {".Trash-$uid a link to a directory",
        [](auto& top, auto& elsewhere, auto& uid_name) {
          fs::create_directory_symlink(elsewhere, top / (".Trash-" + uid_name));
        },
        ""},
-      {".Trash-$uid a regular file",
-       [](auto& top, auto&, auto& uid_name) { std::ofstream(top / (".Trash-" + uid_name)); }, ""},
+      {".Trash-$uid a regular file, .Trash not sticky",
+       [](auto& top, auto&, auto& uid_name) {
+         MakeDirectory(top / ".Trash", 0777);
+         std::ofstream(top / (".Trash-" + uid_name));
+       },
+       "", ".Trash: it has no sticky bit"},
   };
   for (const TopdirCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -90,11 +110,14 @@ TEST(OpenTopdirTrash, UsesTheSharedTrashOnlyWhenItIsARealStickyDirectory) {
       for (const char* made : {"", "files", "info"}) {
         EXPECT_EQ(ModeOf(top / c.chosen / made), 0700u) << "folder " << made;
       }
-      if (c.chosen.starts_with(".Trash-")) {
+      if (c.chosen.starts_with(".Trash-") && !c.passed_over.starts_with(".Trash/")) {
         EXPECT_FALSE(fs::exists(fs::symlink_status(top / ".Trash" / user)))
             << "a folder made in a .Trash that is not to be used";
       }
     }
+    EXPECT_EQ(opening.passed_over, c.passed_over.empty() ? ""
+                                                         : "did not use the trash folder " +
+                                                               (top / c.passed_over).string());
     EXPECT_TRUE(IsEmptyDirectory(elsewhere)) << "written through a link";
   }
 }
