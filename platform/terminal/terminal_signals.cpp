@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <exception>
+#include <vector>
 
 #include "platform/terminal/terminal_modes.h"
 
@@ -17,6 +18,14 @@ namespace mopkit {
 namespace {
 
 constexpr std::array kEndingSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// Every other signal whose default action ends the process, besides the fatal
+// ones below, the real-time signals, SIGKILL and SIGSTOP (which no handler
+// can take) and SIGPIPE (ignored by the launcher, so that a write to a closed
+// pipe is an error): after the restore, each ends the program by its default
+// action.
+constexpr std::array kEndingByDefaultSignals = {SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
+                                                SIGPROF, SIGXCPU, SIGXFSZ, SIGPWR,
+                                                SIGSTKFLT, SIGSYS, SIGTRAP, SIGIO};
 // Handled without ending the program, so never let in while output waits.
 constexpr std::array kOtherSignals = {SIGTSTP, SIGCONT, SIGWINCH};
 constexpr std::array kFatalSignals = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
@@ -35,6 +44,17 @@ void OnEndingSignal(int signal) {
   // After a hang-up there is no terminal to read it.
   if (signal != SIGHUP) SendClosingText();
   _exit(128 + signal);
+}
+
+void OnSignalEndingByDefault(int signal) {
+  RestoreTerminalWithinBudget();
+  SendClosingText();
+  // The default action, reset on entry, once the signal is let in.
+  raise(signal);
+  sigset_t only_this;
+  sigemptyset(&only_this);
+  sigaddset(&only_this, signal);
+  pthread_sigmask(SIG_UNBLOCK, &only_this, nullptr);
 }
 
 void OnFatalSignal(int signal) {
@@ -85,9 +105,13 @@ void InstallTerminalHandlers() {
   static bool installed = false;
   if (installed) return;
   installed = true;
+  std::vector<int> ending_by_default(kEndingByDefaultSignals.begin(),
+                                     kEndingByDefaultSignals.end());
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) ending_by_default.push_back(signal);
   sigset_t ending;
   sigemptyset(&ending);
   for (const int signal : kEndingSignals) sigaddset(&ending, signal);
+  for (const int signal : ending_by_default) sigaddset(&ending, signal);
   sigset_t others;
   sigemptyset(&others);
   for (const int signal : kOtherSignals) sigaddset(&others, signal);
@@ -95,6 +119,9 @@ void InstallTerminalHandlers() {
   sigorset(&handled, &ending, &others);
 
   for (const int signal : kEndingSignals) Handle(signal, OnEndingSignal, 0);
+  for (const int signal : ending_by_default) {
+    Handle(signal, OnSignalEndingByDefault, SA_RESETHAND);
+  }
   for (const int signal : kFatalSignals) Handle(signal, OnFatalSignal, SA_RESETHAND | SA_NODEFER);
   Handle(SIGTSTP, OnSuspend, SA_RESTART);
   Handle(SIGCONT, OnContinue, SA_RESTART);

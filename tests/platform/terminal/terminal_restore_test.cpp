@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -17,6 +18,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "platform/terminal/terminal_modes.h"
 #include "platform/terminal/terminal_signals.h"
@@ -187,6 +189,82 @@ TEST_F(TerminalPair, AnEndWhileAFrameWaitsFinishesTheSequenceTheFrameWasCutIn) {
   EXPECT_LT(moves, frame.size());
   EXPECT_TRUE(out == start + frame.substr(0, moves) + end);
 }
+
+struct SignalCase {
+  std::string name;
+  int signal;
+  bool by_default_action;  // ended by the signal itself, not with status 128 + signal
+  bool closing_text;       // after a hang-up there is nobody to read it
+};
+
+void PrintTo(const SignalCase& c, std::ostream* out) { *out << c.name; }
+
+// Every signal whose default action ends the process and that a handler can
+// take, but those of a crash and SIGPIPE.
+std::vector<SignalCase> EndingSignals() {
+  std::vector<SignalCase> cases = {
+      {"INT", SIGINT, false, true},     {"TERM", SIGTERM, false, true},
+      {"HUP", SIGHUP, false, false},    {"QUIT", SIGQUIT, false, true},
+      {"USR1", SIGUSR1, true, true},    {"USR2", SIGUSR2, true, true},
+      {"ALRM", SIGALRM, true, true},    {"VTALRM", SIGVTALRM, true, true},
+      {"PROF", SIGPROF, true, true},    {"XCPU", SIGXCPU, true, true},
+      {"XFSZ", SIGXFSZ, true, true},    {"PWR", SIGPWR, true, true},
+      {"STKFLT", SIGSTKFLT, true, true}, {"SYS", SIGSYS, true, true},
+      {"TRAP", SIGTRAP, true, true},    {"IO", SIGIO, true, true},
+  };
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
+    cases.push_back({"RTMIN_plus_" + std::to_string(signal - SIGRTMIN), signal, true, true});
+  }
+  return cases;
+}
+
+class EndBySignal : public TerminalPair, public testing::WithParamInterface<SignalCase> {};
+
+TEST_P(EndBySignal, RestoresTheTerminalThenEnds) {
+  const SignalCase& c = GetParam();
+  ChildProcess child([&] {
+    close(read_end_);
+    const rlimit no_core{0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
+    InstallTerminalHandlers();
+    SetClosingText("[record]");
+    if (!TakeTerminal(slave_, write_end_)) _exit(2);
+    SwitchMode("[on]", "[undo]");
+    while (true) pause();
+  });
+  close_write_end();
+  // Once the mode is on, the signal comes from outside, as it would.
+  const std::string on = std::string(kPasteOn) + "[on]";
+  std::string out;
+  std::array<char, 64> buffer{};
+  while (out.size() < on.size()) {
+    const ssize_t got = read(read_end_, buffer.data(), on.size() - out.size());
+    ASSERT_GT(got, 0) << "the child ended before its mode was on";
+    out.append(buffer.data(), static_cast<size_t>(got));
+  }
+  ASSERT_EQ(out, on);
+  kill(child.pid(), c.signal);
+  out = ReadUntilClosed(read_end_, std::chrono::seconds(10));
+  const std::optional<int> status = child.wait(std::chrono::seconds(10));
+
+  ASSERT_TRUE(status);
+  if (c.by_default_action) {
+    ASSERT_TRUE(WIFSIGNALED(*status)) << "status " << *status;
+    EXPECT_EQ(WTERMSIG(*status), c.signal);
+  } else {
+    ASSERT_TRUE(WIFEXITED(*status)) << "status " << *status;
+    EXPECT_EQ(WEXITSTATUS(*status), 128 + c.signal);
+  }
+  EXPECT_EQ(out, "[undo]" + std::string(kPasteOff) + (c.closing_text ? "[record]" : ""));
+  termios after{};
+  ASSERT_EQ(tcgetattr(slave_, &after), 0);
+  EXPECT_TRUE(SameModes(after, before_));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndBySignal, testing::ValuesIn(EndingSignals()),
+                         [](const testing::TestParamInfo<SignalCase>& case_info) {
+                           return case_info.param.name;
+                         });
 
 enum class Output { kTerminal, kSocket };
 
