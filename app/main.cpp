@@ -92,9 +92,10 @@ int main(int argc, char** argv) {
     }
     const char* term = std::getenv("TERM");
     const TerminalInfo info = QueryTerminal(term, STDOUT_FILENO);
-    if (!info.places_cursor) {
-      return Refuse("the terminal type '" + std::string(term == nullptr ? "" : term) +
-                    "' (TERM) cannot place the cursor");
+    if (!info.places_cursor || !info.ansi_cursor) {
+      return Refuse("the terminal type '" + std::string(term == nullptr ? "" : term) + "' (TERM) " +
+                    (info.places_cursor ? "does not place the cursor by ANSI sequences"
+                                        : "cannot place the cursor"));
     }
     const auto size = QueryTerminalSize(STDOUT_FILENO);
     if (!size || size->columns < kScreenColumns || size->rows < kLeastRows) {

@@ -13,6 +13,7 @@ struct TerminalInfo {
   CursorShapes cursor_shapes;
   std::string cursor_shape_reset;  // back to the terminal's own; empty without shapes
   bool places_cursor = true;       // the entry has cursor addressing (cup)
+  bool ansi_cursor = true;         // that addressing is ESC [ row ; column H, which the display sends
   Erasing erasing;                 // from bce and ech
 };
 

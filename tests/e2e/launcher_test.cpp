@@ -139,6 +139,7 @@ TEST(Launcher, RefusesBadCommandLinesAndUnusableSettingsBeforeDrawing) {
        "xterm-256color",
        "/no/such/dir/file"},
       {"terminal that cannot place the cursor", {"QWK"}, "dumb", "dumb"},
+      {"terminal that places the cursor by sequences of its own", {"QWK"}, "vt52", "vt52"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
