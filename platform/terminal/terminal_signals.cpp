@@ -23,9 +23,9 @@ constexpr std::array kEndingSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 // can take) and SIGPIPE (ignored by the launcher, so that a write to a closed
 // pipe is an error): after the restore, each ends the program by its default
 // action.
-constexpr std::array kEndingByDefaultSignals = {SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
-                                                SIGPROF, SIGXCPU, SIGXFSZ, SIGPWR,
-                                                SIGSTKFLT, SIGSYS, SIGTRAP, SIGIO};
+constexpr std::array kEndingByDefaultSignals = {SIGUSR1,   SIGUSR2, SIGALRM, SIGVTALRM,
+                                                SIGPROF,   SIGXCPU, SIGXFSZ, SIGPWR,
+                                                SIGSTKFLT, SIGSYS,  SIGTRAP, SIGIO};
 // Handled without ending the program, so never let in while output waits.
 constexpr std::array kOtherSignals = {SIGTSTP, SIGCONT, SIGWINCH};
 constexpr std::array kFatalSignals = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};

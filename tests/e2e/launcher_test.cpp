@@ -256,8 +256,7 @@ TEST(EndBySignalAtTheList, ASignalEndingTheProgramByDefaultRestoresTheTerminal) 
     PtySession session(LaunchIn(dir, {"QWK"}));
     const TerminalScreen& screen = session.screen();
     ASSERT_TRUE(WaitForBanner(session)) << screen.dump();
-    ASSERT_EQ(WaitForScreen(session, kListTop, 18, kListTitle), Reached::kScreen)
-        << screen.dump();
+    ASSERT_EQ(WaitForScreen(session, kListTop, 18, kListTitle), Reached::kScreen) << screen.dump();
 
     session.signal(signal);
     const auto status = session.wait_for_exit();
@@ -305,7 +304,8 @@ bool AutowrapOnAfter(const std::string& output) {
   return probe.cell(2, 1).ch == U'B';
 }
 
-TEST(EndBySignalWhileTheTerminalDoesNotRead, OnceItReadsAgainTheTerminalIsRestoredAndTheRecordShown) {
+TEST(EndBySignalWhileTheTerminalDoesNotRead,
+     OnceItReadsAgainTheTerminalIsRestoredAndTheRecordShown) {
   PacketDir dir;
   const std::vector<std::string> names = {"A.QWK", "B.QWK", "C.QWK", "D.QWK", "E.QWK", "F.QWK"};
   for (const std::string& name : names) dir.add({.name = name, .size = 100});
@@ -348,9 +348,9 @@ TEST(EndBySignalWhileTheTerminalDoesNotRead, OnceItReadsAgainTheTerminalIsRestor
   const size_t deleted = names.size() - dir.names().size();
   ASSERT_GE(deleted, 1U);
   const std::string where = dir.path().string();
-  const std::string closing =
-      "mopkit: deleted " + std::to_string(deleted) + (deleted == 1 ? " packet (" : " packets (") +
-      std::to_string(100 * deleted) + " bytes) in " + where;
+  const std::string closing = "mopkit: deleted " + std::to_string(deleted) +
+                              (deleted == 1 ? " packet (" : " packets (") +
+                              std::to_string(100 * deleted) + " bytes) in " + where;
   bool shown = false;
   for (int row = 1; row <= screen.rows(); ++row) {
     shown = shown || screen.row_text(row).starts_with(closing);

@@ -39,7 +39,13 @@ TEST(TerminalInfo, ColoursAndCursorShapesFromTheTerminfoEntry) {
        {false, false}},
       {"VT52: cursor addressing of its own", "vt52", -1, false, true, false, {false, false}},
       {"dumb terminal", "dumb", -1, false, false, false, {false, false}},
-      {"no entry: an ANSI terminal", "no-such-terminal-anywhere", 8, false, true, true, {false, false}},
+      {"no entry: an ANSI terminal",
+       "no-such-terminal-anywhere",
+       8,
+       false,
+       true,
+       true,
+       {false, false}},
       {"TERM not set", nullptr, 8, false, true, true, {false, false}},
   };
   for (const Case& c : cases) {

@@ -91,7 +91,7 @@ TEST_F(TerminalPair, RestoreUndoesEveryModeNewestFirstAndOnlyOnce) {
   close_write_end();
 
   EXPECT_EQ(read_all(), std::string(kPasteOn) + "[wrap off]screen[cursor shown][wrap on]" +
-                          std::string(kPasteOff));
+                            std::string(kPasteOff));
   termios after{};
   ASSERT_EQ(tcgetattr(slave_, &after), 0);
   EXPECT_TRUE(SameModes(after, before_));
@@ -203,14 +203,14 @@ void PrintTo(const SignalCase& c, std::ostream* out) { *out << c.name; }
 // take, but those of a crash and SIGPIPE.
 std::vector<SignalCase> EndingSignals() {
   std::vector<SignalCase> cases = {
-      {"INT", SIGINT, false, true},     {"TERM", SIGTERM, false, true},
-      {"HUP", SIGHUP, false, false},    {"QUIT", SIGQUIT, false, true},
-      {"USR1", SIGUSR1, true, true},    {"USR2", SIGUSR2, true, true},
-      {"ALRM", SIGALRM, true, true},    {"VTALRM", SIGVTALRM, true, true},
-      {"PROF", SIGPROF, true, true},    {"XCPU", SIGXCPU, true, true},
-      {"XFSZ", SIGXFSZ, true, true},    {"PWR", SIGPWR, true, true},
+      {"INT", SIGINT, false, true},      {"TERM", SIGTERM, false, true},
+      {"HUP", SIGHUP, false, false},     {"QUIT", SIGQUIT, false, true},
+      {"USR1", SIGUSR1, true, true},     {"USR2", SIGUSR2, true, true},
+      {"ALRM", SIGALRM, true, true},     {"VTALRM", SIGVTALRM, true, true},
+      {"PROF", SIGPROF, true, true},     {"XCPU", SIGXCPU, true, true},
+      {"XFSZ", SIGXFSZ, true, true},     {"PWR", SIGPWR, true, true},
       {"STKFLT", SIGSTKFLT, true, true}, {"SYS", SIGSYS, true, true},
-      {"TRAP", SIGTRAP, true, true},    {"IO", SIGIO, true, true},
+      {"TRAP", SIGTRAP, true, true},     {"IO", SIGIO, true, true},
   };
   for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
     cases.push_back({"RTMIN_plus_" + std::to_string(signal - SIGRTMIN), signal, true, true});
