@@ -338,31 +338,41 @@ TEST_P(StuckOutput, AnEndingSignalEndsTheProgramAndRestoresTheModes) {
 }
 
 TEST_F(TerminalPair, AnEndOnAStuckTerminalDiscardsItsOutputForTheRestoreAndTheClosingText) {
-  // The terminal has stopped reading: its output is full.
+  // The child switches its modes on, then waits for the word to write a
+  // frame, which the test gives once the terminal's output is full.
+  std::array<int, 2> ready{};
+  std::array<int, 2> go{};
+  ASSERT_EQ(pipe(ready.data()), 0);
+  ASSERT_EQ(pipe(go.data()), 0);
+  ChildProcess child([&] {
+    InstallTerminalHandlers();
+    SetClosingText("mopkit: the record\n");
+    if (!TakeTerminal(slave_, slave_)) _exit(2);
+    SwitchMode("\x1b[?7l", "\x1b[?7h");
+    char byte = 0;
+    if (write(ready[1], "r", 1) != 1 || read(go[0], &byte, 1) != 1) _exit(3);
+    while (true) WriteToTerminal(std::string(1000, '#'));
+  });
+  char byte = 0;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1);
   const int fd = open(ttyname(slave_), O_WRONLY | O_NOCTTY | O_NONBLOCK);
   ASSERT_GE(fd, 0);
   const std::string filler(4096, 'x');
   size_t filled = 0;
   for (ssize_t put = 0; (put = write(fd, filler.data(), filler.size())) > 0;) filled += put;
   close(fd);
-  ChildProcess child([&] {
-    InstallTerminalHandlers();
-    SetClosingText("mopkit: the record\n");
-    if (!TakeTerminal(slave_, slave_)) _exit(2);
-    SwitchMode("\x1b[?7l", "\x1b[?7h");
-    while (true) WriteToTerminal(std::string(1000, '#'));
-  });
-  ASSERT_TRUE(WaitForRawInput(slave_));
+  ASSERT_EQ(write(go[1], "g", 1), 1);
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   kill(child.pid(), SIGTERM);
   const std::optional<int> status = child.wait(std::chrono::seconds(3));
+  for (const int end : {ready[0], ready[1], go[0], go[1]}) close(end);
   ASSERT_TRUE(status) << "still running 3 s after SIGTERM";
   ASSERT_TRUE(WIFEXITED(*status));
   EXPECT_EQ(WEXITSTATUS(*status), 128 + SIGTERM);
 
-  // The terminal reads again: what it had taken before it stopped, then a
-  // sequence it was left inside cancelled, the scroll region and the modes
-  // put back, and the closing text.
+  // The terminal reads again: the modes, part of what it had taken before it
+  // stopped, then a sequence it was left inside cancelled, the scroll region
+  // and the modes put back, and the closing text.
   ASSERT_EQ(fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK), 0);
   std::string out;
   std::array<char, 4096> buffer{};
