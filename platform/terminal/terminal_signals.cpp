@@ -18,11 +18,12 @@ namespace mopkit {
 namespace {
 
 constexpr std::array kEndingSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-// Every other signal whose default action ends the process, besides the fatal
-// ones below, the real-time signals, SIGKILL and SIGSTOP (which no handler
-// can take) and SIGPIPE (ignored by the launcher, so that a write to a closed
-// pipe is an error): after the restore, each ends the program by its default
-// action.
+// Every other signal whose default action ends the process, but the fatal
+// ones below, SIGKILL and SIGSTOP (which no handler can take) and SIGPIPE
+// (ignored by the launcher, so that a write to a closed pipe is an error):
+// after the restore, each ends the program by its default action. The
+// real-time signals join them when the handlers are installed, as their
+// numbers are known only then.
 constexpr std::array kEndingByDefaultSignals = {SIGUSR1,   SIGUSR2, SIGALRM, SIGVTALRM,
                                                 SIGPROF,   SIGXCPU, SIGXFSZ, SIGPWR,
                                                 SIGSTKFLT, SIGSYS,  SIGTRAP, SIGIO};

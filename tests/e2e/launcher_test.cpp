@@ -170,6 +170,29 @@ TEST(Launcher, RefusesAWorkingDirectoryThatWasRemoved) {
   ExpectRefusedBeforeDrawing(session);
 }
 
+TEST(Launcher, RefusesAWorkingDirectoryDeeperThanPathMax) {
+  PacketDir dir;
+  // 25 levels of 200 bytes, entered one by one, as no path reaches the
+  // bottom; the shell removes them again.
+  Launch launch;
+  launch.program = "/bin/sh";
+  launch.working_dir = dir.path();
+  launch.args = {"-c",
+                 "i=0; while [ $i -lt 25 ]; do mkdir \"$1\" && cd -P \"$1\" || exit 9; "
+                 ": >A.QWK; : >B.QWK; i=$((i + 1)); done; "
+                 "\"$2\" QWK; status=$?; cd \"$3\" && rm -rf \"$1\"; exit $status",
+                 "sh",
+                 std::string(200, 'd'),
+                 MopkitBinary().string(),
+                 dir.path().string()};
+  launch.errors = Stream::kPipe;
+  PtySession session(launch);
+  ExpectRefusedBeforeDrawing(session);
+  EXPECT_NE(session.piped_errors().find("longer than the system's limit"), std::string::npos)
+      << session.piped_errors();
+  EXPECT_EQ(dir.names(), std::vector<std::string>{});
+}
+
 TEST(Launcher, MonochromeByOptionEnvironmentOrTerminal) {
   struct Case {
     const char* name;
