@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <system_error>
 #include <utility>
@@ -264,6 +265,12 @@ std::string EnterDirectory(const std::filesystem::path& dir) {
 std::string StartDirectory(std::filesystem::path& dir) {
   std::error_code error;
   dir = std::filesystem::current_path(error);
+  // No path of PATH_MAX bytes or more reaches a file, so nothing below such
+  // a directory could be found.
+  if (error == std::errc::filename_too_long || (!error && dir.native().size() >= PATH_MAX)) {
+    return "the current directory's path is longer than the system's limit of " +
+           std::to_string(PATH_MAX - 1) + " bytes";
+  }
   if (!error) return {};
   if (error == std::errc::no_such_file_or_directory) {
     return "the current directory no longer exists";

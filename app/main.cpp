@@ -152,9 +152,10 @@ int main(int argc, char** argv) {
     if (!terminal) return Refuse(no_terminal);
     const char* term = std::getenv("TERM");
     const TerminalInfo info = QueryTerminal(term, terminal->out_fd);
-    if (!info.places_cursor) {
-      return Refuse("the terminal type '" + std::string(term == nullptr ? "" : term) +
-                    "' (TERM) cannot place the cursor");
+    if (!info.places_cursor || !info.ansi_cursor) {
+      return Refuse("the terminal type '" + std::string(term == nullptr ? "" : term) + "' (TERM) " +
+                    (info.places_cursor ? "does not place the cursor by ANSI sequences"
+                                        : "cannot place the cursor"));
     }
     const auto size = QueryTerminalSize(terminal->out_fd);
     if (!size || size->columns < kScreenColumns || size->rows < kLeastRows) {

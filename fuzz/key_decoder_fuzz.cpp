@@ -1,7 +1,8 @@
 // Feeds the key decoder what a terminal might send, whole, in reads cut where
 // the input says, and a byte a read, and checks that the three give the same
 // keys, that every key is one a PC keyboard could give, and that after a
-// pause the decoder waits for nothing and reads a plain key as itself.
+// pause the decoder waits for nothing and, once any paste is closed, reads a
+// plain key as itself.
 //
 // Input: byte 0 is how many cuts to make (modulo 8), the next that many bytes
 // are the lengths of the reads before each cut, and the rest is what the
@@ -38,12 +39,14 @@ void CheckWaiting(const KeyDecoder& decoder) {
   }
 }
 
-// After the pause that ends every sequence, nothing is waiting and a plain
-// key comes through alone.
+// After the pause that ends every sequence, nothing is waiting, and once a
+// paste the input opened is closed, a plain key comes through alone.
 std::vector<std::string> Settle(KeyDecoder& decoder) {
   decoder.elapse(KeyDecoder::kEscapeTimeout);
   std::vector<std::string> keys = Drain(decoder);
   if (decoder.time_left()) abort();
+  decoder.feed("\x1b[201~");
+  if (!Drain(decoder).empty()) abort();
   decoder.feed("x");
   if (Drain(decoder) != std::vector<std::string>{"x"}) abort();
   return keys;

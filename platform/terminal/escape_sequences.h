@@ -14,6 +14,8 @@ namespace mopkit {
 // DEC private modes that the terminal code switches.
 inline constexpr int kAutowrapMode = 7;
 inline constexpr int kCursorVisibleMode = 25;
+// The terminal marks a paste with ESC [ 200 ~ and ESC [ 201 ~ around it.
+inline constexpr int kBracketedPasteMode = 2004;
 
 // A control sequence: ESC [, the parameters, the final byte.
 std::string Csi(std::span<const int> parameters, char final_byte);

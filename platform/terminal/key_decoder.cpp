@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/cp437.h"
@@ -13,6 +14,9 @@ namespace {
 
 constexpr uint8_t kEsc = 0x1B;
 constexpr size_t kLongestParameters = 16;
+// The parameter of "ESC [ n ~" that starts a bracketed paste, and what ends it.
+constexpr std::string_view kPasteStartParameter = "200";
+constexpr std::string_view kPasteEnd = "\x1b[201~";
 
 // The keys that come as sequences, with the PC's scan codes for the key
 // alone (or with Shift, which changes nothing for these on a PC with
@@ -186,7 +190,7 @@ std::optional<std::string> KeyDecoder::next_key() {
 }
 
 bool KeyDecoder::waiting_on_sequence() const {
-  return state_ != State::kGround && state_ != State::kUtf8;
+  return state_ != State::kGround && state_ != State::kUtf8 && state_ != State::kPaste;
 }
 
 void KeyDecoder::start_sequence(State state) {
@@ -213,6 +217,9 @@ void KeyDecoder::step(uint8_t byte) {
       break;
     case State::kUtf8:
       utf8(byte);
+      break;
+    case State::kPaste:
+      paste(byte);
       break;
   }
 }
@@ -344,8 +351,24 @@ void KeyDecoder::mouse(uint8_t byte) {
   if (mouse_fields_left_ == 0 && !mouse_lead_byte_) state_ = State::kGround;
 }
 
+// Inside a paste: every byte is dropped; the end marker is watched for. It
+// starts with its only ESC, so a byte that breaks a partial match can only
+// start a new one if it is ESC.
+void KeyDecoder::paste(uint8_t byte) {
+  if (byte == static_cast<uint8_t>(kPasteEnd[paste_end_matched_])) {
+    if (++paste_end_matched_ == kPasteEnd.size()) state_ = State::kGround;
+  } else {
+    paste_end_matched_ = byte == kEsc ? 1 : 0;
+  }
+}
+
 void KeyDecoder::finish_csi(char final_byte) {
   if (unusable_) return;
+  if (final_byte == '~' && parameters_ == kPasteStartParameter) {
+    state_ = State::kPaste;
+    paste_end_matched_ = 0;
+    return;
+  }
   if (!parameters_.empty() && !(parameters_[0] >= '0' && parameters_[0] <= ';')) {
     return;  // private parameters (<, =, >, ?): reports, never keys, mouse reports included
   }

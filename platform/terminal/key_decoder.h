@@ -12,6 +12,10 @@ namespace mopkit {
 // Turns what a terminal sends into PC keys: one character, or NUL and the
 // scan code. It does no I/O: it is fed the bytes as they arrive and told how
 // much time has passed, so every terminal's sequences can be tested directly.
+//
+// Text pasted between the bracketed-paste markers (ESC [ 200 ~ and
+// ESC [ 201 ~) is no keys: it is dropped whole, however the reads cut it,
+// and with no timeout, since a long paste may come in pieces.
 class KeyDecoder {
  public:
   // A lone ESC is the Esc key once this much time has passed without the
@@ -27,7 +31,7 @@ class KeyDecoder {
   std::optional<std::string> next_key();
 
  private:
-  enum class State { kGround, kEscape, kCsi, kLinuxFunction, kSs3, kMouse, kUtf8 };
+  enum class State { kGround, kEscape, kCsi, kLinuxFunction, kSs3, kMouse, kUtf8, kPaste };
 
   void step(uint8_t byte);
   void ground(uint8_t byte);
@@ -35,6 +39,7 @@ class KeyDecoder {
   void sequence(uint8_t byte);
   void utf8(uint8_t byte);
   void mouse(uint8_t byte);
+  void paste(uint8_t byte);
   void finish_csi(char final_byte);
   void finish_ss3(char final_byte);
   void settle_after_timeout();
@@ -50,6 +55,7 @@ class KeyDecoder {
   char32_t code_point_ = 0;
   int continuation_left_ = 0;
   int utf8_length_ = 0;
+  size_t paste_end_matched_ = 0;  // how much of the end marker the paste's last bytes were
   std::chrono::milliseconds waited_{0};
   std::deque<std::string> keys_;
 };

@@ -2,6 +2,10 @@
 
 #include <sys/ioctl.h>
 
+#include <charconv>
+#include <string_view>
+#include <system_error>
+
 // terminfo's header defines its capability names as macros; nothing after it
 // may use them as names.
 #include <term.h>
@@ -23,6 +27,37 @@ std::string CursorStyle(const std::string& set_style, int style) {
   return sequence == nullptr ? std::string{} : std::string(sequence);
 }
 
+// Whether `cup` moves the cursor as the display does: ESC [ row ; column H
+// (or f), 1-based, the numbers in decimal with any leading zeros, and any
+// padding ($<...>) aside.
+bool IsAnsiCursorAddressing(const std::string& cup) {
+  constexpr int kRow = 4;  // 0-based, as cup takes them
+  constexpr int kColumn = 9;
+  const char* moved = tiparm(cup.c_str(), kRow, kColumn);
+  if (moved == nullptr) return false;
+  std::string sequence(moved);
+  for (size_t padding = 0; (padding = sequence.find("$<")) != std::string::npos;) {
+    const size_t end = sequence.find('>', padding);
+    if (end == std::string::npos) break;
+    sequence.erase(padding, end + 1 - padding);
+  }
+  std::string_view rest(sequence);
+  if (!rest.starts_with("\x1b[")) return false;
+  rest.remove_prefix(2);
+  const auto number = [&rest](int& value) {
+    const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), value);
+    if (error != std::errc() || end == rest.data()) return false;
+    rest.remove_prefix(static_cast<size_t>(end - rest.data()));
+    return true;
+  };
+  int row = 0;
+  int column = 0;
+  if (!number(row) || !rest.starts_with(';')) return false;
+  rest.remove_prefix(1);
+  if (!number(column)) return false;
+  return row == kRow + 1 && column == kColumn + 1 && (rest == "H" || rest == "f");
+}
+
 }  // namespace
 
 TerminalInfo QueryTerminal(const char* term, int fd) {
@@ -30,7 +65,9 @@ TerminalInfo QueryTerminal(const char* term, int fd) {
   int status = 0;
   if (term == nullptr || setupterm(term, fd, &status) != 0) return info;  // 0: found
   info.colours = tigetnum("colors");
-  info.places_cursor = !StringCapability("cup").empty();
+  const std::string cup = StringCapability("cup");
+  info.places_cursor = !cup.empty();
+  info.ansi_cursor = info.places_cursor && IsAnsiCursorAddressing(cup);
   info.erasing = {.current_background = tigetflag("bce") > 0,
                   .characters = !StringCapability("ech").empty()};
   if (const std::string set_style = StringCapability("Ss"); !set_style.empty()) {

@@ -13,7 +13,9 @@ struct TerminalInfo {
   CursorShapes cursor_shapes;
   std::string cursor_shape_reset;  // back to the terminal's own; empty without shapes
   bool places_cursor = true;       // the entry has cursor addressing (cup)
-  Erasing erasing;                 // from bce and ech
+  // That addressing is ESC [ row ; column H, the form the display sends.
+  bool ansi_cursor = true;
+  Erasing erasing;  // from bce and ech
 };
 
 // The entry for `term` (the TERM variable's value). A terminal without an

@@ -293,15 +293,22 @@ size_t ElementLength(std::string_view bytes, size_t start) {
   return i - start;
 }
 
-}  // namespace
-
-size_t ElementEnd(std::string_view bytes, size_t position, size_t from) {
-  size_t end = from;
-  while (end < position && end < bytes.size()) end += ElementLength(bytes, end);
-  return end;
+// Async-signal-safe. For a terminal that does not take what an end writes
+// within the budget: the output it has not taken is discarded (the picture
+// is abandoned anyway), and a sequence it was left inside is cancelled, so
+// that the undo sequences and then `text` fit and are read as they are;
+// false when even then the terminal did not take them all.
+bool SendAfterDiscarding(const char* text, size_t length) {
+  if (tcflush(shared.write_fd, TCOFLUSH) != 0) return false;
+  const timespec deadline = DeadlineAfter(kHandlerBudgetMs);
+  std::array<char, 8> reset{kCancel};
+  const size_t reset_length = 1 + FormatCsi(std::span(reset).subspan(1), {}, 'r');
+  return SendBefore(reset.data(), reset_length, deadline) &&
+         SendBefore(shared.end.data(), shared.end_length, deadline) &&
+         SendBefore(text, length, deadline);
 }
 
-bool TakeTerminal(int in_fd, int out_fd) {
+bool TakeRawInput(int in_fd, int out_fd) {
   SignalsHeld held;
   termios saved{};
   if (tcgetattr(in_fd, &saved) != 0) return false;
@@ -330,6 +337,21 @@ bool TakeTerminal(int in_fd, int out_fd) {
   shared.end_sent = 0;
   shared.tail_length = 0;
   shared.taken = true;
+  return true;
+}
+
+}  // namespace
+
+size_t ElementEnd(std::string_view bytes, size_t position, size_t from) {
+  size_t end = from;
+  while (end < position && end < bytes.size()) end += ElementLength(bytes, end);
+  return end;
+}
+
+bool TakeTerminal(int in_fd, int out_fd) {
+  if (!TakeRawInput(in_fd, out_fd)) return false;
+  // Outside TakeRawInput's held signals: an end may come while this waits.
+  SwitchMode(DecSet(kBracketedPasteMode), DecReset(kBracketedPasteMode));
   return true;
 }
 
@@ -408,6 +430,8 @@ void SetClosingText(std::string_view text) {
 
 void SetClosingOutput(int fd) { shared.closing_fd = fd; }
 
+bool ClosingTextOnTheTerminal() { return shared.closing_fd < 0; }
+
 int SendClosingText() {
   sigset_t previous;
   pthread_sigmask(SIG_BLOCK, &shared.handled, &previous);
@@ -416,7 +440,8 @@ int SendClosingText() {
     const char* text = shared.closing;
     if (const int fd = shared.closing_fd; fd >= 0) {
       error = WriteAll(fd, text, length);
-    } else if (!SendBefore(text, length, DeadlineAfter(kHandlerBudgetMs))) {
+    } else if (!SendBefore(text, length, DeadlineAfter(kHandlerBudgetMs)) &&
+               !SendAfterDiscarding(text, length)) {
       error = errno == 0 ? EAGAIN : errno;
     }
   }
@@ -430,9 +455,10 @@ void RestoreTerminalWithinBudget() {
   if (shared.taken.exchange(false)) {
     const timespec deadline = DeadlineAfter(kHandlerBudgetMs);
     // Undo sequences sent inside a cut sequence would be taken for its rest.
-    if (SendBefore(shared.tail.data(), shared.tail_length, deadline)) {
-      const size_t sent = shared.end_sent;
-      SendBefore(shared.end.data() + sent, shared.end_length - sent, deadline);
+    const size_t sent = shared.end_sent;
+    if (!SendBefore(shared.tail.data(), shared.tail_length, deadline) ||
+        !SendBefore(shared.end.data() + sent, shared.end_length - sent, deadline)) {
+      SendAfterDiscarding(nullptr, 0);
     }
     shared.tail_length = 0;
     tcsetattr(shared.in_fd, TCSANOW, &shared.saved);

@@ -15,11 +15,15 @@ namespace mopkit {
 // where the terminal can be opened again, so that a terminal that stops
 // reading never holds the program: writes wait for room with the ending
 // signals deliverable, and a restore from a handler gives up what the
-// terminal does not take within a few hundred milliseconds.
+// terminal does not take within a few hundred milliseconds. Then it discards
+// the output the terminal has not taken (the picture is abandoned anyway)
+// and writes the restore and the closing text again, which then fit.
 
 // Saves the modes of the terminal on `in_fd` and switches its input to raw:
 // no line editing, echo, signals or flow control, so that Ctrl+C, Ctrl+Z,
-// Ctrl+S and Ctrl+Q arrive as bytes. Output goes to `out_fd`.
+// Ctrl+S and Ctrl+Q arrive as bytes. Output goes to `out_fd`. Bracketed
+// paste is the first mode switched on, so that the key decoder can tell a
+// paste from typed keys.
 bool TakeTerminal(int in_fd, int out_fd);
 
 // Sends `on` now and keeps `undo` for the restore, which sends the undos of
@@ -69,12 +73,15 @@ void SetClosingText(std::string_view text);
 // Where the closing text goes: `fd` (a file or a pipe, written as it is),
 // or -1 for the terminal, below what the program left there (the default).
 void SetClosingOutput(int fd);
+// Whether it goes to the terminal. Async-signal-safe.
+bool ClosingTextOnTheTerminal();
 
 // At an end, once the terminal is restored: sends the closing text and
-// forgets it, so that it is sent at most once. On the terminal it gives up
-// what the terminal does not take within the handlers' budget. Returns 0,
-// or the errno of a write that failed (EAGAIN when the terminal gave up).
-// Async-signal-safe.
+// forgets it, so that it is sent at most once. On the terminal, what it does
+// not take within the handlers' budget is discarded with the output before
+// it, and the restore's sequences and the closing text are written once
+// more. Returns 0, or the errno of a write that failed (EAGAIN when the
+// terminal did not take it even then). Async-signal-safe.
 int SendClosingText();
 
 // For the signal handlers.
@@ -89,9 +96,10 @@ void SetTerminalSignals(const sigset_t& ending, const sigset_t& others);
 bool TerminalTaken();
 
 // The restore of an end that the program did not choose: it first finishes
-// a sequence that a write was cut in, and gives up what the terminal does
-// not take within the budget. Does nothing when the terminal is already
-// restored. Async-signal-safe.
+// a sequence that a write was cut in. When the terminal does not take it
+// within the budget, the output it has not taken is discarded and the
+// restore written again. Does nothing when the terminal is already restored.
+// Async-signal-safe.
 void RestoreTerminalWithinBudget();
 
 }  // namespace mopkit

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <exception>
+#include <vector>
 
 #include "platform/terminal/terminal_modes.h"
 
@@ -17,6 +18,15 @@ namespace mopkit {
 namespace {
 
 constexpr std::array kEndingSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// Every other signal whose default action ends the process, but the fatal
+// ones below, SIGKILL and SIGSTOP (which no handler can take) and SIGPIPE
+// (ignored by the launcher, so that a write to a closed pipe is an error):
+// after the restore, each ends the program by its default action. The
+// real-time signals join them when the handlers are installed, as their
+// numbers are known only then.
+constexpr std::array kEndingByDefaultSignals = {SIGUSR1,   SIGUSR2, SIGALRM, SIGVTALRM,
+                                                SIGPROF,   SIGXCPU, SIGXFSZ, SIGPWR,
+                                                SIGSTKFLT, SIGSYS,  SIGTRAP, SIGIO};
 // Handled without ending the program, so never let in while output waits.
 constexpr std::array kOtherSignals = {SIGTSTP, SIGCONT, SIGWINCH};
 constexpr std::array kFatalSignals = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
@@ -32,9 +42,21 @@ std::terminate_handler previous_terminate = nullptr;
 
 void OnEndingSignal(int signal) {
   RestoreTerminalWithinBudget();
-  // After a hang-up there is no terminal to read it.
-  if (signal != SIGHUP) SendClosingText();
+  // After a hang-up there is no terminal to read it; a file or a pipe still
+  // takes it.
+  if (signal != SIGHUP || !ClosingTextOnTheTerminal()) SendClosingText();
   _exit(128 + signal);
+}
+
+void OnSignalEndingByDefault(int signal) {
+  RestoreTerminalWithinBudget();
+  SendClosingText();
+  // The default action, reset on entry, once the signal is let in.
+  raise(signal);
+  sigset_t only_this;
+  sigemptyset(&only_this);
+  sigaddset(&only_this, signal);
+  pthread_sigmask(SIG_UNBLOCK, &only_this, nullptr);
 }
 
 void OnFatalSignal(int signal) {
@@ -85,9 +107,13 @@ void InstallTerminalHandlers() {
   static bool installed = false;
   if (installed) return;
   installed = true;
+  std::vector<int> ending_by_default(kEndingByDefaultSignals.begin(),
+                                     kEndingByDefaultSignals.end());
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) ending_by_default.push_back(signal);
   sigset_t ending;
   sigemptyset(&ending);
   for (const int signal : kEndingSignals) sigaddset(&ending, signal);
+  for (const int signal : ending_by_default) sigaddset(&ending, signal);
   sigset_t others;
   sigemptyset(&others);
   for (const int signal : kOtherSignals) sigaddset(&others, signal);
@@ -95,6 +121,9 @@ void InstallTerminalHandlers() {
   sigorset(&handled, &ending, &others);
 
   for (const int signal : kEndingSignals) Handle(signal, OnEndingSignal, 0);
+  for (const int signal : ending_by_default) {
+    Handle(signal, OnSignalEndingByDefault, SA_RESETHAND);
+  }
   for (const int signal : kFatalSignals) Handle(signal, OnFatalSignal, SA_RESETHAND | SA_NODEFER);
   Handle(SIGTSTP, OnSuspend, SA_RESTART);
   Handle(SIGCONT, OnContinue, SA_RESTART);

@@ -3,9 +3,11 @@
 namespace mopkit {
 
 // Restores the terminal (terminal_modes.h) on exit, in std::terminate and on
-// the ending and fatal signals, which then end the program (SIGINT, SIGTERM,
-// SIGHUP and SIGQUIT at once with status 128 + signal; the fatal ones by the
-// signal itself). SIGTSTP restores the terminal and stops; SIGCONT and
+// every signal whose default action ends the process, which then ends it
+// (SIGINT, SIGTERM, SIGHUP and SIGQUIT at once with status 128 + signal; the
+// others, the fatal ones and the real-time signals included, by the signal's
+// default action). SIGKILL and SIGSTOP cannot be caught, and SIGPIPE is left
+// to the launcher. SIGTSTP restores the terminal and stops; SIGCONT and
 // SIGWINCH are noted for the host. Installs them once per process.
 void InstallTerminalHandlers();
 

@@ -1,8 +1,12 @@
 #include "app/launcher_options.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -348,6 +352,52 @@ TEST(LauncherOptions, AStartDirectoryThatWasRemovedIsRefused) {
   InDirectory in(gone);
   std::filesystem::remove(gone);
   EXPECT_EQ(StartDirectory(start), "the current directory no longer exists");
+}
+
+// A chain of directories below `top` whose path is longer than PATH_MAX,
+// made and removed through descriptors, since no path reaches its bottom.
+class DeepDirectory {
+ public:
+  explicit DeepDirectory(const std::filesystem::path& top) {
+    int parent = open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    size_t length = top.native().size();
+    while (parent >= 0 && length < PATH_MAX) {
+      levels_.push_back(parent);
+      if (mkdirat(parent, kName.c_str(), 0700) != 0) break;
+      parent = openat(parent, kName.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      length += 1 + kName.size();
+    }
+    if (parent >= 0 && length >= PATH_MAX) levels_.push_back(parent);
+  }
+  ~DeepDirectory() {
+    for (size_t i = levels_.size(); i-- > 1;) {
+      close(levels_[i]);
+      unlinkat(levels_[i - 1], kName.c_str(), AT_REMOVEDIR);
+    }
+    if (!levels_.empty()) close(levels_[0]);
+  }
+  DeepDirectory(const DeepDirectory&) = delete;
+  DeepDirectory& operator=(const DeepDirectory&) = delete;
+
+  // The bottom's descriptor, or -1 when the chain could not be made.
+  int bottom() const { return levels_.size() > 1 ? levels_.back() : -1; }
+
+ private:
+  inline static const std::string kName = std::string(200, 'd');
+  std::vector<int> levels_;  // the top's descriptor first
+};
+
+TEST(LauncherOptions, AStartDirectoryDeeperThanPathMaxIsRefused) {
+  TempDir dir;
+  const DeepDirectory deep(dir.path());
+  ASSERT_GE(deep.bottom(), 0);
+  const std::filesystem::path before = std::filesystem::current_path();
+  ASSERT_EQ(fchdir(deep.bottom()), 0);
+  std::filesystem::path start;
+  const std::string why = StartDirectory(start);
+  std::filesystem::current_path(before);
+  EXPECT_EQ(why, "the current directory's path is longer than the system's limit of " +
+                     std::to_string(PATH_MAX - 1) + " bytes");
 }
 
 TEST(LauncherOptions, TheDirectoryToWorkInIsEnteredOrRefused) {

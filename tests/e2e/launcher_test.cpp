@@ -7,6 +7,7 @@
 #include <cctype>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -176,6 +177,7 @@ TEST(Launcher, RefusesBadCommandLinesAndUnusableSettingsBeforeDrawing) {
        "/no/such/dir/file"},
       {"terminal that cannot place the cursor", {"QWK"}, "dumb", "dumb"},
       {"an ambiguous abbreviation", {"--d", "QWK"}, "xterm-256color", "'--dry-run' '--directory'"},
+      {"terminal that places the cursor by sequences of its own", {"QWK"}, "vt52", "vt52"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -203,6 +205,29 @@ TEST(Launcher, RefusesAWorkingDirectoryThatWasRemoved) {
   launch.errors = Stream::kPipe;
   PtySession session(launch);
   ExpectRefusedBeforeDrawing(session);
+}
+
+TEST(Launcher, RefusesAWorkingDirectoryDeeperThanPathMax) {
+  PacketDir dir;
+  // 25 levels of 200 bytes, entered one by one, as no path reaches the
+  // bottom; the shell removes them again.
+  Launch launch;
+  launch.program = "/bin/sh";
+  launch.working_dir = dir.path();
+  launch.args = {"-c",
+                 "i=0; while [ $i -lt 25 ]; do mkdir \"$1\" && cd -P \"$1\" || exit 9; "
+                 ": >A.QWK; : >B.QWK; i=$((i + 1)); done; "
+                 "\"$2\" QWK; status=$?; cd \"$3\" && rm -rf \"$1\"; exit $status",
+                 "sh",
+                 std::string(200, 'd'),
+                 MopkitBinary().string(),
+                 dir.path().string()};
+  launch.errors = Stream::kPipe;
+  PtySession session(launch);
+  ExpectRefusedBeforeDrawing(session);
+  EXPECT_NE(session.piped_errors().find("longer than the system's limit"), std::string::npos)
+      << session.piped_errors();
+  EXPECT_EQ(dir.names(), std::vector<std::string>{});
 }
 
 TEST(Launcher, MonochromeByOptionEnvironmentOrTerminal) {
@@ -281,6 +306,29 @@ INSTANTIATE_TEST_SUITE_P(Signals, EndBySignal,
                            return std::string(case_info.param.name);
                          });
 
+// Signals that the program has no use for end it all the same by their
+// default action, with the terminal restored first.
+TEST(EndBySignalAtTheList, ASignalEndingTheProgramByDefaultRestoresTheTerminal) {
+  for (const int signal : {SIGUSR1, SIGRTMIN}) {
+    SCOPED_TRACE(strsignal(signal));
+    PacketDir dir;
+    dir.add({.name = "KEEP.QWK"});
+    PtySession session(LaunchIn(dir, {"QWK"}));
+    const TerminalScreen& screen = session.screen();
+    ASSERT_TRUE(WaitForBanner(session)) << screen.dump();
+    ASSERT_EQ(WaitForScreen(session, kListTop, 18, kListTitle), Reached::kScreen) << screen.dump();
+
+    session.signal(signal);
+    const auto status = session.wait_for_exit();
+    ASSERT_TRUE(status) << "still running:\n" << screen.dump();
+    EXPECT_FALSE(status->exited);
+    EXPECT_EQ(status->shell_status(), 128 + signal);
+    EXPECT_TRUE(LeftTerminalAsFound(session));
+    EXPECT_TRUE(WroteNoStrayControl(session));
+    EXPECT_TRUE(dir.holds("KEEP.QWK"));
+  }
+}
+
 TEST(EndBySignalWhileTheTerminalDoesNotRead, SigtermEndsAtOnceAndRestoresTheModes) {
   PacketDir dir;
   dir.add({.name = "KEEP.QWK"});
@@ -306,6 +354,68 @@ TEST(EndBySignalWhileTheTerminalDoesNotRead, SigtermEndsAtOnceAndRestoresTheMode
   EXPECT_TRUE(dir.holds("KEEP.QWK"));
   RecordProperty("milliseconds_to_end",
                  static_cast<int>(std::chrono::duration_cast<milliseconds>(took).count()));
+}
+
+// Whether the terminal that read `output` would wrap at the last column.
+bool AutowrapOnAfter(const std::string& output) {
+  TerminalScreen probe(25, 80);
+  probe.feed(output);
+  probe.feed("\x1b[1;80HAB");
+  return probe.cell(2, 1).ch == U'B';
+}
+
+TEST(EndBySignalWhileTheTerminalDoesNotRead,
+     OnceItReadsAgainTheTerminalIsRestoredAndTheRecordShown) {
+  PacketDir dir;
+  const std::vector<std::string> names = {"A.QWK", "B.QWK", "C.QWK", "D.QWK", "E.QWK", "F.QWK"};
+  for (const std::string& name : names) dir.add({.name = name, .size = 100});
+  PtySession session(LaunchIn(dir, {"QWK"}));
+  const TerminalScreen& screen = session.screen();
+  ASSERT_TRUE(WaitForBanner(session)) << screen.dump();
+  ASSERT_EQ(WaitForScreen(session, kListTop + 6, kStripColumn + 1, "F.QWK"), Reached::kScreen)
+      << screen.dump();
+  for (size_t row = 0; row < names.size(); ++row) {
+    if (row > 0) session.press(VTERM_KEY_DOWN);
+    session.type(" ");
+  }
+  ASSERT_TRUE(session.wait_until([&] {
+    return screen.cell(kListTop + 6, kStripColumn).ch == U'>';
+  })) << screen.dump();
+  session.press(VTERM_KEY_ENTER);
+  // The first packet is gone and in the record.
+  const std::string second = DeletingLine(dir, "B.QWK");
+  ASSERT_TRUE(session.wait_for_text(12, CentredColumn(second), second)) << screen.dump();
+
+  // The terminal stops reading, and the program's redraws back up until its
+  // writes cannot go on.
+  for (int i = 0; i < 300; ++i) {
+    session.resize(25, i % 2 == 0 ? 81 : 80);
+    usleep(5'000);
+  }
+  ASSERT_TRUE(session.running());
+  session.signal(SIGTERM);
+  const auto status = session.wait_for_exit_unread(std::chrono::seconds(3));
+  ASSERT_TRUE(status) << "still running 3 s after SIGTERM";
+  EXPECT_EQ(status->shell_status(), 128 + SIGTERM);
+
+  // The terminal reads again.
+  session.resize(25, 80);
+  session.settle();
+  EXPECT_TRUE(screen.cursor_visible());
+  EXPECT_TRUE(screen.pen_is_default()) << "bold or a colour is left on";
+  EXPECT_TRUE(AutowrapOnAfter(session.output()));
+  EXPECT_TRUE(SameTerminalModes(session.modes_at_start(), session.modes_now()));
+  const size_t deleted = names.size() - dir.names().size();
+  ASSERT_GE(deleted, 1U);
+  const std::string where = dir.path().string();
+  const std::string closing = "mopkit: deleted " + std::to_string(deleted) +
+                              (deleted == 1 ? " packet (" : " packets (") +
+                              std::to_string(100 * deleted) + " bytes) in " + where;
+  bool shown = false;
+  for (int row = 1; row <= screen.rows(); ++row) {
+    shown = shown || screen.row_text(row).starts_with(closing);
+  }
+  EXPECT_TRUE(shown) << "no " << closing << "\n" << screen.dump();
 }
 
 TEST(TerminalClosed, WhileTheListWaitsEndsAsAHangUpAndDeletesNothing) {

@@ -130,6 +130,36 @@ TEST(ListedPackets, APacketChangedWhileTheListWaitsIsReportedAndKept) {
   }
 }
 
+// Pasted text is no keys: its blank would tag the packet under the bar and
+// its line end delete it at once. The keys typed around it still count.
+TEST(ListedPackets, APasteWhileTheListWaitsDeletesNothing) {
+  PacketDir dir;
+  dir.add({.name = "FIRST.QWK", .size = 1234});
+  dir.add({.name = "SECOND.QWK", .size = 5678});
+  PtySession session(LaunchIn(dir, {"QWK"}));
+  const TerminalScreen& screen = session.screen();
+  ASSERT_TRUE(WaitForBanner(session)) << screen.dump();
+  ASSERT_EQ(WaitForScreen(session, kListTop, 18, kListTitle), Reached::kScreen) << screen.dump();
+
+  // Down and Up leave the bar on the first packet; the paste's end marker
+  // comes in a write of its own; then Down and a blank tag the second.
+  session.send("\x1b[B\x1b[A\x1b[200~hello world\r\x1b[2");
+  session.send("01~\x1b[B ");
+  ASSERT_TRUE(session.wait_until([&] {
+    return screen.cell(kListTop + 2, kStripColumn).ch == U'>';
+  })) << screen.dump();
+  session.settle();
+  EXPECT_NE(screen.cell(kListTop + 1, kStripColumn).ch, U'>') << screen.dump();
+  EXPECT_EQ(screen.text(kListTop, 18, CodePoints(kListTitle)), kListTitle) << screen.dump();
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"FIRST.QWK", "SECOND.QWK"}));
+
+  session.press(VTERM_KEY_ENTER);
+  const std::string deleting = DeletingLine(dir, "SECOND.QWK");
+  EXPECT_TRUE(session.wait_for_text(12, CentredColumn(deleting), deleting)) << screen.dump();
+  ExpectNormalEnd(session);
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"FIRST.QWK"}));
+}
+
 TEST(ListedPackets, AnEightyByTwentyFourTerminalRunsTheWholeFlow) {
   PacketDir dir;
   dir.add({.name = "FIRST.QWK", .size = 1234});

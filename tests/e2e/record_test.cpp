@@ -245,6 +245,36 @@ TEST(RecordAfterCtrlC, HoldsTheDeletesDoneBeforeIt) {
   EXPECT_FALSE(dir.holds("A.QWK"));
 }
 
+// A hang-up while the second packet is being deleted: no terminal is left
+// to read the record, but the pipe it was sent to still takes it.
+TEST(RecordAfterAHangUp, StillGoesToAPipe) {
+  PacketDir dir;
+  for (const char* name : {"A.QWK", "C.QWK"}) dir.add({.name = name, .size = 100});
+  Launch launch = LaunchIn(dir, {"QWK"});
+  launch.output = Stream::kPipe;
+  PtySession session(launch);
+  const TerminalScreen& screen = session.screen();
+  ASSERT_EQ(WaitForScreen(session, kListTop + 2, kStripColumn + 1, "C.QWK"), Reached::kScreen)
+      << screen.dump();
+  session.type(" ");
+  session.press(VTERM_KEY_DOWN);
+  session.type(" ");
+  ASSERT_TRUE(session.wait_until([&] {
+    return screen.cell(kListTop + 2, kStripColumn).ch == U'>';
+  })) << screen.dump();
+  session.press(VTERM_KEY_ENTER);
+  const std::string second = DeletingLine(dir, "C.QWK");
+  ASSERT_TRUE(session.wait_for_text(12, CentredColumn(second), second)) << screen.dump();
+  session.hang_up();
+  const auto status = session.wait_for_exit();
+  ASSERT_TRUE(status);
+  EXPECT_EQ(status->shell_status(), 128 + SIGHUP);
+  const std::vector<std::string> lines = Lines(session.piped_output());
+  ASSERT_FALSE(lines.empty()) << "no record";
+  EXPECT_EQ(lines.front(), "mopkit: deleted " + dir.path().string() + "/A.QWK (100 bytes)");
+  EXPECT_TRUE(lines.back().starts_with("mopkit: deleted ")) << lines.back();
+}
+
 TEST(TrashVariable, AValueItCannotReadIsRefused) {
   PacketDir dir;
   dir.add({.name = "KEEP.QWK"});

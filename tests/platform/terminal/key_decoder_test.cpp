@@ -132,7 +132,7 @@ const std::vector<Sequence>& Sequences() {
       {"focus report", "\x1b[I\x1b[Ob", {"b"}},
       {"private report", "\x1b[?1;2cq", {"q"}},
       {"sequence with an intermediate byte", "\x1b[1 qz", {"z"}},
-      {"unknown tilde key", "\x1b[99~\x1b[200~w", {"w"}},
+      {"unknown tilde key", "\x1b[99~\x1b[202~w", {"w"}},
       {"kitty-style key report", "\x1b[97;5u", {}},
       {"unknown SS3 key", "\x1bOxy", {"y"}},
       {"overlong parameters", "\x1b[1;2;3;4;5;6;7;8;9;10;11;12;13;14;15A!", {"!"}},
@@ -154,6 +154,21 @@ const std::vector<Sequence>& Sequences() {
       {"overlong in four bytes", "\xF0\x80\x80\xAF\xF0\x80\x83\xA9\xF0\x82\x95\x90s", {"s"}},
       {"stray continuation bytes", "\x80\xBFn", {"n"}},
       {"character cut short", "\xE2\x95o", {"o"}},
+      // A paste is no keys: its blank would tag and its line end delete.
+      {"bracketed paste with a blank and a line end", "\x1b[200~hello world\r\x1b[201~", {}},
+      {"keys before and after a paste",
+       "x\x1b[B\x1b[200~ \r\n\x1b[201~\x1b[A ",
+       {"x", kKeyDown, kKeyUp, kKeySpace}},
+      {"empty paste", "\x1b[200~\x1b[201~z", {"z"}},
+      {"paste holding sequences, Esc and a lone end marker's start",
+       "\x1b[200~\x1b[A\x1b\x1b\x1b[20\x1b[201\x1b[201x\x1b[201;5~\x03\x1b[201~y",
+       {"y"}},
+      {"paste holding its own start marker", "\x1b[200~a\x1b[200~b\x1b[201~c", {"c"}},
+      {"paste holding UTF-8 and a mouse report's start",
+       "\x1b[200~\xc3\xa9\x1b[M\xe2\x95\x90\x1b[201~q",
+       {"q"}},
+      {"an end marker outside a paste is nothing", "\x1b[201~k", {"k"}},
+      {"the start marker with a modifier is no paste", "\x1b[200;5~m", {"m"}},
   };
   return sequences;
 }
@@ -346,6 +361,20 @@ TEST(KeyDecoder, EscapeIsSettledByTheTimeout) {
   EXPECT_EQ(Drain(decoder), Owned({kKeyHome}));
 }
 
+TEST(KeyDecoder, APasteHasNoTimeout) {
+  KeyDecoder decoder;
+  decoder.feed("\x1b[200~first part ");
+  EXPECT_FALSE(decoder.time_left());
+  decoder.elapse(milliseconds{10'000});
+  decoder.feed("second part\r\x1b[2");
+  decoder.elapse(milliseconds{10'000});
+  decoder.feed("01~");
+  EXPECT_EQ(Drain(decoder), Keys{});
+  decoder.feed("a");
+  EXPECT_EQ(Drain(decoder), Keys{"a"});
+  EXPECT_FALSE(decoder.time_left());
+}
+
 TEST(KeyDecoder, RandomBytesNeverCrashOrLeaveItStuck) {
   std::mt19937 random(20240601);
   std::uniform_int_distribution<int> byte(0, 255);
@@ -367,8 +396,9 @@ TEST(KeyDecoder, RandomBytesNeverCrashOrLeaveItStuck) {
       ASSERT_TRUE(single || extended) << testing::PrintToString(bytes);
     }
   }
-  // Whatever came before, a plain key after a pause comes through as itself.
-  decoder.feed("\r");
+  // Whatever came before, a plain key after a pause (and the end of a paste
+  // the random bytes may have opened) comes through as itself.
+  decoder.feed("\r\x1b[201~");
   decoder.elapse(KeyDecoder::kEscapeTimeout);
   decoder.feed("x");
   const Keys keys = Drain(decoder);

@@ -22,23 +22,38 @@ TEST(TerminalInfo, ColoursAndCursorShapesFromTheTerminfoEntry) {
     int colours;
     bool shapes;
     bool places_cursor;
+    bool ansi_cursor;
     Erasing erasing;
   };
   const Case cases[] = {
-      {"xterm with 256 colours", "xterm-256color", 256, true, true, {true, true}},
-      {"tmux", "tmux-256color", 256, true, true, {false, false}},
-      {"Linux console", "linux", 8, false, true, {true, true}},
-      {"screen", "screen", 8, false, true, {false, false}},
-      {"VT100: no erase of a count of cells", "vt100", -1, false, true, {false, false}},
-      {"dumb terminal", "dumb", -1, false, false, {false, false}},
-      {"no entry: an ANSI terminal", "no-such-terminal-anywhere", 8, false, true, {false, false}},
-      {"TERM not set", nullptr, 8, false, true, {false, false}},
+      {"xterm with 256 colours", "xterm-256color", 256, true, true, true, {true, true}},
+      {"tmux", "tmux-256color", 256, true, true, true, {false, false}},
+      {"Linux console", "linux", 8, false, true, true, {true, true}},
+      {"screen", "screen", 8, false, true, true, {false, false}},
+      {"VT100: padding after its cursor moves, no erase of a count of cells",
+       "vt100",
+       -1,
+       false,
+       true,
+       true,
+       {false, false}},
+      {"VT52: cursor addressing of its own", "vt52", -1, false, true, false, {false, false}},
+      {"dumb terminal", "dumb", -1, false, false, false, {false, false}},
+      {"no entry: an ANSI terminal",
+       "no-such-terminal-anywhere",
+       8,
+       false,
+       true,
+       true,
+       {false, false}},
+      {"TERM not set", nullptr, 8, false, true, true, {false, false}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const TerminalInfo info = QueryTerminal(c.term, STDOUT_FILENO);
     EXPECT_EQ(info.colours, c.colours);
     EXPECT_EQ(info.places_cursor, c.places_cursor);
+    EXPECT_EQ(info.ansi_cursor, c.ansi_cursor);
     EXPECT_EQ(info.erasing.current_background, c.erasing.current_background);
     EXPECT_EQ(info.erasing.characters, c.erasing.characters);
     if (c.shapes) {

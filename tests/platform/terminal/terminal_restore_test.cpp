@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -15,7 +16,9 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 #include "platform/terminal/terminal_modes.h"
 #include "platform/terminal/terminal_signals.h"
@@ -63,6 +66,11 @@ class TerminalPair : public testing::Test {
   termios before_{};
 };
 
+// Taking the terminal switches bracketed paste on before anything else, and
+// the restore switches it off last.
+constexpr std::string_view kPasteOn = "\x1b[?2004h";
+constexpr std::string_view kPasteOff = "\x1b[?2004l";
+
 bool SameModes(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
          a.c_lflag == b.c_lflag && std::equal(std::begin(a.c_cc), std::end(a.c_cc), b.c_cc);
@@ -82,7 +90,8 @@ TEST_F(TerminalPair, RestoreUndoesEveryModeNewestFirstAndOnlyOnce) {
   RestoreTerminal();
   close_write_end();
 
-  EXPECT_EQ(read_all(), "[wrap off]screen[cursor shown][wrap on]");
+  EXPECT_EQ(read_all(), std::string(kPasteOn) + "[wrap off]screen[cursor shown][wrap on]" +
+                            std::string(kPasteOff));
   termios after{};
   ASSERT_EQ(tcgetattr(slave_, &after), 0);
   EXPECT_TRUE(SameModes(after, before_));
@@ -101,15 +110,21 @@ TEST_F(TerminalPair, AnOutputLeftNonBlockingStillGetsEveryByte) {
   RestoreTerminal();
   close_write_end();
   reader.join();
-  EXPECT_EQ(received.size(), frame.size());
-  EXPECT_TRUE(received == frame);
+  const std::string expected = std::string(kPasteOn) + frame + std::string(kPasteOff);
+  EXPECT_EQ(received.size(), expected.size());
+  EXPECT_TRUE(received == expected);
 }
 
-// Waits for the byte that a child sends when it is ready.
-bool WaitForReady(int fd) {
-  pollfd ready{fd, POLLIN, 0};
-  char byte = 0;
-  return poll(&ready, 1, 10'000) == 1 && read(fd, &byte, 1) == 1;
+// Waits until a child has taken the terminal: its input is raw. What comes
+// next may already wait for a terminal that does not read.
+bool WaitForRawInput(int fd) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < deadline) {
+    termios modes{};
+    if (tcgetattr(fd, &modes) == 0 && (modes.c_lflag & ICANON) == 0) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
 }
 
 // Whether the process has taken the signal: it is no longer pending.
@@ -165,15 +180,91 @@ TEST_F(TerminalPair, AnEndWhileAFrameWaitsFinishesTheSequenceTheFrameWasCutIn) {
   ASSERT_TRUE(status);
   ASSERT_TRUE(WIFEXITED(*status));
   EXPECT_EQ(WEXITSTATUS(*status), 128 + SIGTERM);
-  // The mode, whole moves, the scroll region reset and the mode's undo.
-  const std::string_view start = "\x1b[?7l";
-  const std::string_view end = "\x1b[r\x1b[?7h";
+  // The modes, whole moves, the scroll region reset and the modes' undo.
+  const std::string start = std::string(kPasteOn) + "\x1b[?7l";
+  const std::string end = "\x1b[r\x1b[?7h" + std::string(kPasteOff);
   ASSERT_GT(out.size(), start.size() + end.size());
   const size_t moves = out.size() - start.size() - end.size();
   EXPECT_EQ(moves % 7, 0u) << "cut at " << moves;
   EXPECT_LT(moves, frame.size());
-  EXPECT_TRUE(out == std::string(start) + frame.substr(0, moves) + std::string(end));
+  EXPECT_TRUE(out == start + frame.substr(0, moves) + end);
 }
+
+struct SignalCase {
+  std::string name;
+  int signal;
+  bool by_default_action;  // ended by the signal itself, not with status 128 + signal
+  bool closing_text;       // after a hang-up there is nobody to read it
+};
+
+void PrintTo(const SignalCase& c, std::ostream* out) { *out << c.name; }
+
+// Every signal whose default action ends the process and that a handler can
+// take, but those of a crash and SIGPIPE.
+std::vector<SignalCase> EndingSignals() {
+  std::vector<SignalCase> cases = {
+      {"INT", SIGINT, false, true},      {"TERM", SIGTERM, false, true},
+      {"HUP", SIGHUP, false, false},     {"QUIT", SIGQUIT, false, true},
+      {"USR1", SIGUSR1, true, true},     {"USR2", SIGUSR2, true, true},
+      {"ALRM", SIGALRM, true, true},     {"VTALRM", SIGVTALRM, true, true},
+      {"PROF", SIGPROF, true, true},     {"XCPU", SIGXCPU, true, true},
+      {"XFSZ", SIGXFSZ, true, true},     {"PWR", SIGPWR, true, true},
+      {"STKFLT", SIGSTKFLT, true, true}, {"SYS", SIGSYS, true, true},
+      {"TRAP", SIGTRAP, true, true},     {"IO", SIGIO, true, true},
+  };
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
+    cases.push_back({"RTMIN_plus_" + std::to_string(signal - SIGRTMIN), signal, true, true});
+  }
+  return cases;
+}
+
+class EndBySignal : public TerminalPair, public testing::WithParamInterface<SignalCase> {};
+
+TEST_P(EndBySignal, RestoresTheTerminalThenEnds) {
+  const SignalCase& c = GetParam();
+  ChildProcess child([&] {
+    close(read_end_);
+    const rlimit no_core{0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
+    InstallTerminalHandlers();
+    SetClosingText("[record]");
+    if (!TakeTerminal(slave_, write_end_)) _exit(2);
+    SwitchMode("[on]", "[undo]");
+    while (true) pause();
+  });
+  close_write_end();
+  // Once the mode is on, the signal comes from outside, as it would.
+  const std::string on = std::string(kPasteOn) + "[on]";
+  std::string out;
+  std::array<char, 64> buffer{};
+  while (out.size() < on.size()) {
+    const ssize_t got = read(read_end_, buffer.data(), on.size() - out.size());
+    ASSERT_GT(got, 0) << "the child ended before its mode was on";
+    out.append(buffer.data(), static_cast<size_t>(got));
+  }
+  ASSERT_EQ(out, on);
+  kill(child.pid(), c.signal);
+  out = ReadUntilClosed(read_end_, std::chrono::seconds(10));
+  const std::optional<int> status = child.wait(std::chrono::seconds(10));
+
+  ASSERT_TRUE(status);
+  if (c.by_default_action) {
+    ASSERT_TRUE(WIFSIGNALED(*status)) << "status " << *status;
+    EXPECT_EQ(WTERMSIG(*status), c.signal);
+  } else {
+    ASSERT_TRUE(WIFEXITED(*status)) << "status " << *status;
+    EXPECT_EQ(WEXITSTATUS(*status), 128 + c.signal);
+  }
+  EXPECT_EQ(out, "[undo]" + std::string(kPasteOff) + (c.closing_text ? "[record]" : ""));
+  termios after{};
+  ASSERT_EQ(tcgetattr(slave_, &after), 0);
+  EXPECT_TRUE(SameModes(after, before_));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndBySignal, testing::ValuesIn(EndingSignals()),
+                         [](const testing::TestParamInfo<SignalCase>& case_info) {
+                           return case_info.param.name;
+                         });
 
 enum class Output { kTerminal, kSocket };
 
@@ -220,17 +311,14 @@ class StuckOutput : public TerminalPair, public testing::WithParamInterface<Stuc
 };
 
 TEST_P(StuckOutput, AnEndingSignalEndsTheProgramAndRestoresTheModes) {
-  std::array<int, 2> ready{};
-  ASSERT_EQ(pipe(ready.data()), 0);
   ChildProcess child([&] {
     InstallTerminalHandlers();
     if (!TakeTerminal(slave_, output_)) _exit(2);
-    (void)!write(ready[1], "r", 1);
     SwitchMode("\x1b[?7l", "\x1b[?7h");
     const std::string frame(10'000, '#');
     while (true) WriteToTerminal(frame);
   });
-  ASSERT_TRUE(WaitForReady(ready[0]));
+  ASSERT_TRUE(WaitForRawInput(slave_));
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   const auto sent = std::chrono::steady_clock::now();
   kill(child.pid(), SIGTERM);
@@ -239,8 +327,6 @@ TEST_P(StuckOutput, AnEndingSignalEndsTheProgramAndRestoresTheModes) {
                  static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                       std::chrono::steady_clock::now() - sent)
                                       .count()));
-  close(ready[0]);
-  close(ready[1]);
 
   ASSERT_TRUE(status) << "still running 3 s after SIGTERM";
   ASSERT_TRUE(WIFEXITED(*status));
@@ -249,6 +335,53 @@ TEST_P(StuckOutput, AnEndingSignalEndsTheProgramAndRestoresTheModes) {
   ASSERT_EQ(tcgetattr(slave_, &after), 0);
   EXPECT_TRUE(SameModes(after, before_));
   EXPECT_EQ(fcntl(output_, F_GETFL) & O_NONBLOCK, 0) << "the output is left non-blocking";
+}
+
+TEST_F(TerminalPair, AnEndOnAStuckTerminalDiscardsItsOutputForTheRestoreAndTheClosingText) {
+  // The child switches its modes on, then waits for the word to write a
+  // frame, which the test gives once the terminal's output is full.
+  std::array<int, 2> ready{};
+  std::array<int, 2> go{};
+  ASSERT_EQ(pipe(ready.data()), 0);
+  ASSERT_EQ(pipe(go.data()), 0);
+  ChildProcess child([&] {
+    InstallTerminalHandlers();
+    SetClosingText("mopkit: the record\n");
+    if (!TakeTerminal(slave_, slave_)) _exit(2);
+    SwitchMode("\x1b[?7l", "\x1b[?7h");
+    char byte = 0;
+    if (write(ready[1], "r", 1) != 1 || read(go[0], &byte, 1) != 1) _exit(3);
+    while (true) WriteToTerminal(std::string(1000, '#'));
+  });
+  char byte = 0;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  const int fd = open(ttyname(slave_), O_WRONLY | O_NOCTTY | O_NONBLOCK);
+  ASSERT_GE(fd, 0);
+  const std::string filler(4096, 'x');
+  size_t filled = 0;
+  for (ssize_t put = 0; (put = write(fd, filler.data(), filler.size())) > 0;) filled += put;
+  close(fd);
+  ASSERT_EQ(write(go[1], "g", 1), 1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  kill(child.pid(), SIGTERM);
+  const std::optional<int> status = child.wait(std::chrono::seconds(3));
+  for (const int end : {ready[0], ready[1], go[0], go[1]}) close(end);
+  ASSERT_TRUE(status) << "still running 3 s after SIGTERM";
+  ASSERT_TRUE(WIFEXITED(*status));
+  EXPECT_EQ(WEXITSTATUS(*status), 128 + SIGTERM);
+
+  // The terminal reads again: the modes, part of what it had taken before it
+  // stopped, then a sequence it was left inside cancelled, the scroll region
+  // and the modes put back, and the closing text.
+  ASSERT_EQ(fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK), 0);
+  std::string out;
+  std::array<char, 4096> buffer{};
+  for (ssize_t got = 0; (got = read(master_, buffer.data(), buffer.size())) > 0;) {
+    out.append(buffer.data(), static_cast<size_t>(got));
+  }
+  const std::string end = "\x18\x1b[r\x1b[?7h\x1b[?2004lmopkit: the record\r\n";
+  EXPECT_TRUE(out.ends_with(end)) << testing::PrintToString(out.substr(out.size() - 80));
+  EXPECT_LT(out.size(), filled / 2) << "the output the terminal had not taken was kept";
 }
 
 INSTANTIATE_TEST_SUITE_P(Outputs, StuckOutput,
