@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <span>
+#include <vector>
 
 #include "platform/core/cp437.h"
 #include "platform/terminal/escape_sequences.h"
@@ -10,9 +11,10 @@ namespace mopkit {
 
 namespace {
 
-// Default rendition, home, erase all: the part of a larger terminal outside
-// the screen is left in the terminal's own colours.
-std::string ClearTerminal() { return Sgr({0}) + CursorPosition(1, 1) + EraseDisplay(); }
+// The rendition `fill`, home, erase all.
+std::string ClearTerminal(const CellStyle& fill = {}) {
+  return SgrFor(fill) + CursorPosition(1, 1) + EraseDisplay();
+}
 
 // Rough costs in bytes sent: the cursor move that starts a run of changed
 // cells, a change of rendition, and the scroll sequences; a cell costs its
@@ -27,6 +29,11 @@ using RowCells = std::span<const ScreenCell, kScreenColumns>;
 
 RowCells Row(const ScreenImage& screen, int row) {
   return RowCells(screen.data() + static_cast<size_t>(row - 1) * kScreenColumns, kScreenColumns);
+}
+
+// What a cell sends in its rendition: a hidden one is a blank.
+std::string Glyph(const ScreenCell& cell, const CellStyle& style) {
+  return style.hidden ? std::string(" ") : Cp437ToUtf8(cell.character);
 }
 
 int GlyphBytes(uint8_t character) {
@@ -73,6 +80,31 @@ std::optional<CellStyle> ErasedStyle(const ScreenCell& cell, ColourMode mode) {
   if (style.bold || style.underline || style.reverse) return std::nullopt;
   style.hidden = false;
   return style;
+}
+
+// The rendition whose erase leaves the most cells of rows top..bottom, in
+// their first `columns`, as they should show; none when no cell is such a
+// blank.
+std::optional<CellStyle> CommonestErasedStyle(const ScreenImage& screen, int top, int bottom,
+                                              int columns, ColourMode mode) {
+  std::vector<std::pair<CellStyle, int>> counts;
+  for (int row = top; row <= bottom; ++row) {
+    for (const ScreenCell& cell : Row(screen, row).first(static_cast<size_t>(columns))) {
+      const std::optional<CellStyle> style = ErasedStyle(cell, mode);
+      if (!style) continue;
+      const auto found = std::find_if(counts.begin(), counts.end(),
+                                      [&style](const auto& count) { return count.first == *style; });
+      if (found == counts.end()) {
+        counts.emplace_back(*style, 1);
+      } else {
+        ++found->second;
+      }
+    }
+  }
+  const auto commonest = std::max_element(
+      counts.begin(), counts.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+  if (commonest == counts.end()) return std::nullopt;
+  return commonest->first;
 }
 
 enum class Direction { kUp, kDown };
@@ -152,14 +184,30 @@ std::pair<int, int> Display::clipped(const CursorView& cursor) const {
           std::clamp(cursor.column, 1, std::max(1, std::min(kScreenColumns, columns_)))};
 }
 
-void Display::move_to(std::string& out, int row, int column) {
+void Display::move_to(std::string& out, const ScreenImage& screen, int row, int column) {
   if (at_ == std::pair{row, column}) return;
   if (at_ && at_->first == row && at_->second < column) {
-    out += CursorForward(column - at_->second);
+    const std::string skip = CursorForward(column - at_->second);
+    const std::optional<std::string> cells = rewritten(screen, row, at_->second, column, skip.size());
+    out += cells.value_or(skip);
   } else {
     out += CursorPosition(row, column);
   }
   at_ = {row, column};
+}
+
+std::optional<std::string> Display::rewritten(const ScreenImage& screen, int row, int from, int to,
+                                              size_t limit) const {
+  if (!pen_) return std::nullopt;
+  std::string glyphs;
+  for (const ScreenCell& cell :
+       Row(screen, row).subspan(static_cast<size_t>(from - 1), static_cast<size_t>(to - from))) {
+    CellStyle style = StyleFor(cell.attribute, mode_);
+    glyphs += Glyph(cell, style);
+    style.hidden = false;
+    if (style != *pen_ || glyphs.size() >= limit) return std::nullopt;
+  }
+  return glyphs;
 }
 
 void Display::hide_cursor(std::string& out) {
@@ -174,8 +222,16 @@ void Display::set_pen(std::string& out, CellStyle style) {
   pen_ = style;
 }
 
-int Display::erase_run(std::string& out, const ScreenImage& screen, int row, int column,
-                       bool whole_row) {
+bool Display::shows(const ScreenImage& screen, const Redraw& redraw, int row, int column) const {
+  const auto index = static_cast<size_t>((row - 1) * kScreenColumns + (column - 1));
+  if (redraw.rows.test(static_cast<size_t>(row))) {
+    return redraw.fill && ErasedStyle(screen[index], mode_) == redraw.fill;
+  }
+  return shown_[index] == screen[index];
+}
+
+int Display::erase_run(std::string& out, const ScreenImage& screen, const Redraw& redraw, int row,
+                       int column) {
   const RowCells cells = Row(screen, row);
   const std::optional<CellStyle> style = ErasedStyle(cells[column - 1], mode_);
   // Without bce, only an erase in the default rendition is known to agree.
@@ -185,9 +241,8 @@ int Display::erase_run(std::string& out, const ScreenImage& screen, int row, int
   while (last < last_column && ErasedStyle(cells[last], mode_) == style) ++last;
   // The part of a wider terminal beyond the screen keeps its own colours.
   const bool to_line_end = last == last_column && last_column == columns_;
-  if (!to_line_end && !whole_row) {
-    const RowCells shown = Row(shown_, row);
-    while (last > column && shown[last - 1] == cells[last - 1]) --last;
+  if (!to_line_end) {
+    while (last > column && shows(screen, redraw, row, last)) --last;
   }
   const int length = last - column + 1;
   if (!to_line_end && !erasing_.characters) return 0;
@@ -195,76 +250,85 @@ int Display::erase_run(std::string& out, const ScreenImage& screen, int row, int
   // The cursor stays at the run's start: what follows is reached by a move.
   const size_t cost = erase.size() + (to_line_end ? 0 : CursorForward(length).size());
   if (cost >= static_cast<size_t>(length)) return 0;
-  move_to(out, row, column);
+  move_to(out, screen, row, column);
   set_pen(out, *style);
   out += erase;
   return length;
 }
 
-Display::RowSet Display::scroll_moved_rows(std::string& out, const ScreenImage& screen) {
+Display::Redraw Display::clear(std::string& out, const ScreenImage& screen) {
+  Redraw redraw;
+  redraw.rows.set();
+  // An erase in colour would colour the part of a larger terminal beyond the
+  // screen, which keeps the terminal's own colours.
+  if (erasing_.current_background && rows_ <= kScreenRows && columns_ <= kScreenColumns) {
+    redraw.fill = CommonestErasedStyle(screen, 1, rows_, columns_, mode_);
+  }
+  if (!redraw.fill) redraw.fill = CellStyle{};
+  out += ClearTerminal(*redraw.fill);
+  pen_ = redraw.fill;
+  at_ = {1, 1};
+  return redraw;
+}
+
+Display::Redraw Display::scroll_moved_rows(std::string& out, const ScreenImage& screen) {
   const int last_row = std::min(kScreenRows, rows_);
   const int last_column = std::min(kScreenColumns, columns_);
   const auto scroll = BestScroll(screen, shown_, last_row, last_column);
   if (!scroll) return {};
 
+  const int freed = scroll->direction == Direction::kUp ? scroll->bottom : scroll->top;
+  Redraw redraw;
+  redraw.rows.set(static_cast<size_t>(freed));
   hide_cursor(out);
-  // The freed row takes the current background on some terminals and the
-  // default on others: with the default rendition they agree, and the part
-  // of a larger terminal beyond the screen stays in the terminal's colours.
-  set_pen(out, CellStyle{});
+  // The freed row takes the current background where erases do, and there
+  // the rendition its blanks need leaves them drawn; elsewhere it takes the
+  // default, and only the default rendition agrees on every terminal. On a
+  // larger terminal the freed row runs on beyond the screen, where the
+  // terminal's own colours stay.
+  if (erasing_.current_background && columns_ <= kScreenColumns) {
+    redraw.fill = CommonestErasedStyle(screen, freed, freed, last_column, mode_);
+  }
+  if (!redraw.fill) redraw.fill = CellStyle{};
+  set_pen(out, *redraw.fill);
   out += ScrollRegion(scroll->top, scroll->bottom);
   const auto row_start = [this](int row) {
     return shown_.begin() + static_cast<std::ptrdiff_t>(row - 1) * kScreenColumns;
   };
-  RowSet freed;
   if (scroll->direction == Direction::kUp) {
     // At the bottom margin a line feed scrolls the region up.
     out += CursorToRow(scroll->bottom) + "\n";
     std::copy(row_start(scroll->top + 1), row_start(scroll->bottom + 1), row_start(scroll->top));
-    freed.set(static_cast<size_t>(scroll->bottom));
   } else {
     out += CursorToRow(scroll->top);
     out += ReverseIndex();
     std::copy_backward(row_start(scroll->top), row_start(scroll->bottom),
                        row_start(scroll->bottom + 1));
-    freed.set(static_cast<size_t>(scroll->top));
   }
   out += WholeScrollRegion();
   at_.reset();
-  return freed;
+  return redraw;
 }
 
 std::string Display::update(const ScreenImage& screen, const CursorView& cursor) {
   std::string out;
-  const bool full = !valid_;
-  RowSet redraw;
-  if (full) {
-    out += ClearTerminal();
-    pen_ = CellStyle{};
-    at_ = {1, 1};
-  } else {
-    redraw = scroll_moved_rows(out, screen);
-  }
+  const Redraw redraw = valid_ ? scroll_moved_rows(out, screen) : clear(out, screen);
   const int last_row = std::min(kScreenRows, rows_);
   const int last_column = std::min(kScreenColumns, columns_);
   for (int row = 1; row <= last_row; ++row) {
     for (int column = 1; column <= last_column; ++column) {
-      const auto index = static_cast<size_t>((row - 1) * kScreenColumns + (column - 1));
-      const ScreenCell& cell = screen[index];
-      const bool whole_row = full || redraw.test(static_cast<size_t>(row));
-      if (!whole_row && shown_[index] == cell) continue;
-      // The clear left every cell blank in the default rendition.
-      if (full && ErasedStyle(cell, mode_) == CellStyle{}) continue;
+      if (shows(screen, redraw, row, column)) continue;
       // A cursor that runs along with the drawing flickers.
       hide_cursor(out);
-      if (const int erased = erase_run(out, screen, row, column, whole_row); erased > 0) {
+      if (const int erased = erase_run(out, screen, redraw, row, column); erased > 0) {
         column += erased - 1;
         continue;
       }
-      move_to(out, row, column);
+      move_to(out, screen, row, column);
+      const ScreenCell& cell = Row(screen, row)[static_cast<size_t>(column - 1)];
       const CellStyle style = StyleFor(cell.attribute, mode_);
       set_pen(out, style);
-      out += style.hidden ? std::string(" ") : Cp437ToUtf8(cell.character);
+      out += Glyph(cell, style);
       // At the terminal's last column the cursor stays put or wraps,
       // depending on the terminal: its place is not known any more.
       if (column < columns_) {
@@ -279,7 +343,7 @@ std::string Display::update(const ScreenImage& screen, const CursorView& cursor)
 
   if (cursor.visible) {
     const auto [row, column] = clipped(cursor);
-    move_to(out, row, column);
+    move_to(out, screen, row, column);
     const std::string& shape =
         cursor.shape == CursorShape::kBlock ? shapes_.block : shapes_.underline;
     if (shape_ != cursor.shape && !shape.empty()) {

@@ -610,7 +610,9 @@ constexpr TerminalKind kTerminalKinds[] = {
 // this emulator does not show: an erase of a count of cells only where the
 // terminal has it, none in a colour where erases take the default
 // background, and none with bold, underline or inverse on, which erased
-// cells do not take on most terminals (this emulator keeps them).
+// cells do not take on most terminals (this emulator keeps them). A line
+// feed or a reverse index counts as an erase: at a margin it scrolls in a
+// blank line.
 ::testing::AssertionResult FeedErasingOnlyAsTheTerminalCan(TerminalScreen& terminal,
                                                            std::string_view out,
                                                            const Erasing& erasing) {
@@ -618,29 +620,35 @@ constexpr TerminalKind kTerminalKinds[] = {
   bool underline = false;
   bool inverse = false;
   size_t fed = 0;
-  for (size_t at = out.find("\x1b["); at != std::string_view::npos;
-       at = out.find("\x1b[", at + 1)) {
-    size_t final_byte = at + 2;
-    while (final_byte < out.size() && static_cast<unsigned char>(out[final_byte]) < 0x40) {
-      ++final_byte;
-    }
-    if (final_byte >= out.size()) break;
-    const char kind = out[final_byte];
-    if (kind == 'm') {
-      const std::string parameters(out.substr(at + 2, final_byte - at - 2));
-      std::istringstream list(parameters.empty() ? "0" : parameters);
-      for (std::string parameter; std::getline(list, parameter, ';');) {
-        const int code = parameter.empty() ? 0 : std::stoi(parameter);
-        if (code == 0) bold = underline = inverse = false;
-        if (code == 1 || code == 22) bold = code == 1;
-        if (code == 4 || code == 24) underline = code == 4;
-        if (code == 7 || code == 27) inverse = code == 7;
+  for (size_t at = 0; at < out.size(); ++at) {
+    bool erases = out[at] == '\n' || out.substr(at).starts_with("\x1bM");
+    bool counted = false;
+    if (out.substr(at).starts_with("\x1b[")) {
+      size_t final_byte = at + 2;
+      while (final_byte < out.size() && static_cast<unsigned char>(out[final_byte]) < 0x40) {
+        ++final_byte;
       }
+      if (final_byte >= out.size()) break;
+      const char kind = out[final_byte];
+      if (kind == 'm') {
+        const std::string parameters(out.substr(at + 2, final_byte - at - 2));
+        std::istringstream list(parameters.empty() ? "0" : parameters);
+        for (std::string parameter; std::getline(list, parameter, ';');) {
+          const int code = parameter.empty() ? 0 : std::stoi(parameter);
+          if (code == 0) bold = underline = inverse = false;
+          if (code == 1 || code == 22) bold = code == 1;
+          if (code == 4 || code == 24) underline = code == 4;
+          if (code == 7 || code == 27) inverse = code == 7;
+        }
+      }
+      erases = kind == 'X' || kind == 'K' || kind == 'J';
+      counted = kind == 'X';
+      if (!erases) at = final_byte;
     }
-    if (kind != 'X' && kind != 'K') continue;
+    if (!erases) continue;
     terminal.feed(out.substr(fed, at - fed));
     fed = at;
-    if (kind == 'X' && !erasing.characters) {
+    if (counted && !erasing.characters) {
       return ::testing::AssertionFailure() << "a count of cells erased at byte " << at;
     }
     if (!erasing.current_background && !terminal.pen_is_default()) {
@@ -693,6 +701,67 @@ ScreenImage BlanksAnEraseCannotLeave() {
   return screen;
 }
 
+// Rows of one glyph on blue, for each stretch of 1 to 5 cells a row of
+// one-byte, one of two-byte and one of three-byte glyphs; a last row on blue
+// whose every fourth cell is red.
+ScreenImage GlyphRows() {
+  ScreenImage screen{};
+  constexpr std::string_view kGlyphs = "a\x82\xCD";  // a, e acute, a double line
+  for (int gap = 1; gap <= 5; ++gap) {
+    for (size_t kind = 0; kind < kGlyphs.size(); ++kind) {
+      const int row = 2 + 3 * (gap - 1) + static_cast<int>(kind);
+      Put(screen, row, 1, std::string(80, kGlyphs[kind]), 0x1F);
+    }
+  }
+  Put(screen, 17, 1, std::string(80, 'a'), 0x1F);
+  for (int column = 2; column <= 80; column += 4) At(screen, 17, column) = {'a', 0x4E};
+  return screen;
+}
+
+// Those rows with a cell changed after every stretch of 1 to 5 unchanged
+// ones, and the last row after every three, one of them red.
+ScreenImage GlyphRowsChanged() {
+  ScreenImage screen = GlyphRows();
+  for (int gap = 1; gap <= 5; ++gap) {
+    for (int kind = 0; kind < 3; ++kind) {
+      for (int column = 1; column <= 80; column += gap + 1) {
+        At(screen, 2 + 3 * (gap - 1) + kind, column) = {'o', 0x1F};
+      }
+    }
+  }
+  for (int column = 4; column <= 80; column += 4) At(screen, 17, column) = {'o', 0x1F};
+  return screen;
+}
+
+// Lines of text on a blue strip over rows 4-16, each unlike its neighbours.
+ScreenImage BlueStrip() {
+  ScreenImage screen{};
+  Put(screen, 1, 1, "Strip", 0x0F);
+  for (int row = 4; row <= 16; ++row) {
+    Put(screen, row, 1, std::string(80, ' '), 0x1F);
+    Put(screen, row, 3, "Line " + std::to_string(row) + std::string(static_cast<size_t>(row), '='),
+        0x1F);
+    Put(screen, row, 40, std::string(static_cast<size_t>(30 - row), '#'), 0x1E);
+  }
+  return screen;
+}
+
+// The strip moved up a line, a new line at its foot.
+ScreenImage BlueStripScrolled() {
+  ScreenImage screen = BlueStrip();
+  ShiftRows(screen, 4, 16, 1, {' ', 0x1F});
+  Put(screen, 16, 3, "The new line", 0x1F);
+  return screen;
+}
+
+// Blanks on blue everywhere, but for a line of text.
+ScreenImage BlueAllOver() {
+  ScreenImage screen{};
+  for (ScreenCell& cell : screen) cell = {' ', 0x17};
+  Put(screen, 12, 30, "Nothing to see", 0x1F);
+  return screen;
+}
+
 TEST(DisplayErase, BlankRunsShowCellByCellAndColourByColourOnEveryKindOfTerminal) {
   struct Screen {
     const char* name;
@@ -704,6 +773,11 @@ TEST(DisplayErase, BlankRunsShowCellByCellAndColourByColourOnEveryKindOfTerminal
       {"attributes that show alike", BlanksInMixedAttributes()},
       {"blanks an erase cannot leave", BlanksAnEraseCannotLeave()},
       {"a list", ListScreen(1, 3)},
+      {"rows of glyphs of one to three bytes", GlyphRows()},
+      {"cells changed among them 1 to 5 cells apart", GlyphRowsChanged()},
+      {"a blue strip", BlueStrip()},
+      {"the blue strip scrolled a line", BlueStripScrolled()},
+      {"blanks on blue all over", BlueAllOver()},
   };
   struct Size {
     int rows;
