@@ -1,6 +1,7 @@
 #include "platform/terminal/cell_display.h"
 
 #include <algorithm>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -39,26 +40,6 @@ std::string Glyph(const ScreenCell& cell, const CellStyle& style) {
 int GlyphBytes(uint8_t character) {
   const char32_t glyph = Cp437ToUnicode(character);
   return glyph < 0x80 ? 1 : glyph < 0x800 ? 2 : 3;
-}
-
-// What bringing a terminal row that shows `shown` up to `wanted` costs;
-// without `shown`, drawing every cell.
-int DrawCost(RowCells wanted, std::optional<RowCells> shown, int columns) {
-  int cost = 0;
-  bool in_run = false;
-  std::optional<uint8_t> pen;
-  for (int column = 0; column < columns; ++column) {
-    const ScreenCell& cell = wanted[column];
-    const bool differs = !shown || cell != (*shown)[column];
-    if (differs) {
-      if (!in_run) cost += kRunCost;
-      if (pen != cell.attribute) cost += kRenditionCost;
-      pen = cell.attribute;
-      cost += GlyphBytes(cell.character);
-    }
-    in_run = differs;
-  }
-  return cost;
 }
 
 // A cell holds something when it shows a glyph, an underline or a
@@ -107,6 +88,44 @@ std::optional<CellStyle> CommonestErasedStyle(const ScreenImage& screen, int top
   return commonest->first;
 }
 
+// What bringing a terminal row that shows `shown` up to `wanted` costs;
+// without `shown`, drawing every cell but those that are blanks in `fill`.
+// A short stretch of unchanged cells in the current colours is written
+// again rather than skipped, as the drawing does.
+int DrawCost(RowCells wanted, std::optional<RowCells> shown, int columns, ColourMode mode,
+             std::optional<CellStyle> fill = std::nullopt) {
+  int cost = 0;
+  std::optional<uint8_t> pen;
+  // The unchanged cells since the last changed one, what writing them again
+  // costs and whether it can be done in the current colours.
+  int skipped = 0;
+  int rewrite = 0;
+  bool rewritable = true;
+  for (int column = 0; column < columns; ++column) {
+    const ScreenCell& cell = wanted[column];
+    const bool differs = shown ? cell != (*shown)[column] : !fill || ErasedStyle(cell, mode) != fill;
+    if (!differs) {
+      ++skipped;
+      rewrite += GlyphBytes(cell.character);
+      rewritable = rewritable && pen == cell.attribute;
+      continue;
+    }
+    if (!pen) {
+      cost += kRunCost;
+    } else if (skipped > 0) {
+      const int move = static_cast<int>(CursorForward(skipped).size());
+      cost += rewritable ? std::min(rewrite, move) : move;
+    }
+    if (pen != cell.attribute) cost += kRenditionCost;
+    pen = cell.attribute;
+    cost += GlyphBytes(cell.character);
+    skipped = 0;
+    rewrite = 0;
+    rewritable = true;
+  }
+  return cost;
+}
+
 enum class Direction { kUp, kDown };
 
 // The terminal rows top..bottom move one line up (row r then shows what row
@@ -118,17 +137,20 @@ struct Scroll {
   int gain;  // what the scroll saves, less its own cost
 };
 
+// The rendition that a scroll leaves a freed row blank in.
+using FreedRowFill = std::function<CellStyle(int row)>;
+
 // The most worthwhile scroll of one line over rows 1..rows, if any: the
 // moved rows must each be cheaper to draw over what was shown one row below
 // (up) or above (down) than over what was shown in their place, and together
 // save more than the scroll and the freed row's drawing cost.
 std::optional<Scroll> BestScroll(const ScreenImage& wanted, const ScreenImage& shown, int rows,
-                                 int columns) {
+                                 int columns, ColourMode mode, const FreedRowFill& fill) {
   std::array<int, kScreenRows + 1> in_place{};
   std::array<int, kScreenRows + 1> whole{};
   for (int row = 1; row <= rows; ++row) {
-    in_place[row] = DrawCost(Row(wanted, row), Row(shown, row), columns);
-    whole[row] = DrawCost(Row(wanted, row), std::nullopt, columns);
+    in_place[row] = DrawCost(Row(wanted, row), Row(shown, row), columns, mode);
+    whole[row] = DrawCost(Row(wanted, row), std::nullopt, columns, mode, fill(row));
   }
   std::optional<Scroll> best;
   for (const Direction direction : {Direction::kUp, Direction::kDown}) {
@@ -138,7 +160,8 @@ std::optional<Scroll> BestScroll(const ScreenImage& wanted, const ScreenImage& s
     for (int row = 1; row <= rows; ++row) {
       const int source = up ? row + 1 : row - 1;
       if (source < 1 || source > rows) continue;
-      saving[row] = in_place[row] - DrawCost(Row(wanted, row), Row(shown, source), columns);
+      saving[row] =
+          in_place[row] - DrawCost(Row(wanted, row), Row(shown, source), columns, mode);
     }
     // Scrolling up, a region that starts at row 1 would push a line into the
     // terminal's scrollback.
@@ -274,22 +297,23 @@ Display::Redraw Display::clear(std::string& out, const ScreenImage& screen) {
 Display::Redraw Display::scroll_moved_rows(std::string& out, const ScreenImage& screen) {
   const int last_row = std::min(kScreenRows, rows_);
   const int last_column = std::min(kScreenColumns, columns_);
-  const auto scroll = BestScroll(screen, shown_, last_row, last_column);
-  if (!scroll) return {};
-
-  const int freed = scroll->direction == Direction::kUp ? scroll->bottom : scroll->top;
-  Redraw redraw;
-  redraw.rows.set(static_cast<size_t>(freed));
-  hide_cursor(out);
   // The freed row takes the current background where erases do, and there
   // the rendition its blanks need leaves them drawn; elsewhere it takes the
   // default, and only the default rendition agrees on every terminal. On a
   // larger terminal the freed row runs on beyond the screen, where the
   // terminal's own colours stay.
-  if (erasing_.current_background && columns_ <= kScreenColumns) {
-    redraw.fill = CommonestErasedStyle(screen, freed, freed, last_column, mode_);
-  }
-  if (!redraw.fill) redraw.fill = CellStyle{};
+  const bool fill_in_colour = erasing_.current_background && columns_ <= kScreenColumns;
+  const auto fill = [&](int row) {
+    if (!fill_in_colour) return CellStyle{};
+    return CommonestErasedStyle(screen, row, row, last_column, mode_).value_or(CellStyle{});
+  };
+  const auto scroll = BestScroll(screen, shown_, last_row, last_column, mode_, fill);
+  if (!scroll) return {};
+
+  const int freed = scroll->direction == Direction::kUp ? scroll->bottom : scroll->top;
+  Redraw redraw{.fill = fill(freed)};
+  redraw.rows.set(static_cast<size_t>(freed));
+  hide_cursor(out);
   set_pen(out, *redraw.fill);
   out += ScrollRegion(scroll->top, scroll->bottom);
   const auto row_start = [this](int row) {
