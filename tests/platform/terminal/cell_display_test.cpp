@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/core/cp437.h"
+#include "platform/terminal/escape_sequences.h"
 #include "tests/support/terminal_screen.h"
 
 namespace mopkit {
@@ -733,7 +734,8 @@ ScreenImage GlyphRowsChanged() {
   return screen;
 }
 
-// Lines of text on a blue strip over rows 4-16, each unlike its neighbours.
+// Lines of text on a blue strip over rows 4-16, each unlike its neighbours,
+// and a line in red below.
 ScreenImage BlueStrip() {
   ScreenImage screen{};
   Put(screen, 1, 1, "Strip", 0x0F);
@@ -743,6 +745,7 @@ ScreenImage BlueStrip() {
         0x1F);
     Put(screen, row, 40, std::string(static_cast<size_t>(30 - row), '#'), 0x1E);
   }
+  Put(screen, 20, 1, "The end", 0x4E);
   return screen;
 }
 
@@ -833,6 +836,125 @@ TEST(DisplayErase, ErasingBlankRunsShortensTheFirstPaintWhereTheEraseKeepsTheCol
     SCOPED_TRACE(c.name);
     const std::string erased = Display(c.mode, {}, 25, 80, c.erasing).update(SampleScreen(), {});
     EXPECT_LT(erased.size() * 3, spaces.size()) << erased.size() << " against " << spaces.size();
+  }
+}
+
+// Two cells of a row changed with a stretch of unchanged ones between them:
+// the stretch is written again where its glyphs, in the colours already
+// set, take fewer bytes than the move over it (ESC [ C, ESC [ n C).
+TEST(DisplaySkip, AStretchOfUnchangedCellsIsWrittenAgainWhereThatIsShorterThanTheMove) {
+  struct Case {
+    const char* name;
+    int gap;
+    char glyph;
+    uint8_t attribute;
+    bool written;
+  };
+  const Case cases[] = {
+      {"1 cell of 1 byte", 1, 'a', 0x07, true},
+      {"1 cell of 2 bytes", 1, '\x82', 0x07, true},
+      {"1 cell of 3 bytes", 1, '\xCD', 0x07, false},
+      {"2 cells of 1 byte", 2, 'a', 0x07, true},
+      {"2 cells of 2 bytes", 2, '\x82', 0x07, false},
+      {"3 cells of 1 byte", 3, 'a', 0x07, true},
+      {"3 cells of 3 bytes", 3, '\xCD', 0x07, false},
+      {"4 cells of 1 byte", 4, 'a', 0x07, false},
+      {"5 cells of 1 byte", 5, 'a', 0x07, false},
+      {"5 cells of 2 bytes", 5, '\x82', 0x07, false},
+      {"1 cell of 1 byte in other colours", 1, 'a', 0x1F, false},
+      {"1 cell of 1 byte in other colours that show alike", 1, 'a', 0x87, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScreenImage screen{};
+    Put(screen, 5, 1, std::string(80, 'g'), 0x07);
+    Put(screen, 5, 11, std::string(static_cast<size_t>(c.gap), c.glyph), c.attribute);
+    Display display(ColourMode::kSixteen, {}, 25, 80);
+    TerminalScreen terminal(25, 80);
+    terminal.feed(display.update(screen, {}));
+
+    At(screen, 5, 10) = {'o', 0x07};
+    At(screen, 5, 11 + c.gap) = {'o', 0x07};
+    const std::string change = display.update(screen, {});
+    std::string stretch;
+    for (int i = 0; i < c.gap; ++i) stretch += Cp437ToUtf8(static_cast<uint8_t>(c.glyph));
+    EXPECT_EQ(change, "\x1b[5;10Ho" + (c.written ? stretch : CursorForward(c.gap)) + "o")
+        << testing::PrintToString(change);
+    terminal.feed(change);
+    EXPECT_TRUE(TerminalShows(terminal, screen));
+  }
+}
+
+// A blue strip scrolled a line: where erases take the current background
+// and the scroll stays within the screen's width, it scrolls in blue and the
+// new line's blanks are left as the scroll made them; elsewhere it scrolls in
+// the terminal's default colours. What this shows is checked cell by cell
+// with the other screens above.
+TEST(DisplayScroll, AColouredStripScrollsInItsBlueWhereTheFreedLineTakesIt) {
+  struct Case {
+    const char* name;
+    Erasing erasing;
+    int rows;
+    int columns;
+    bool in_blue;
+  };
+  const Case cases[] = {
+      {"erases take the background", {true, true}, 25, 80, true},
+      {"erases take the background, a shorter, narrower terminal", {true, true}, 20, 60, true},
+      {"erases take the background, a larger terminal", {true, true}, 30, 100, false},
+      {"erases take the default", {.characters = true}, 25, 80, false},
+  };
+  size_t in_blue = 0;
+  size_t in_default = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Display display(ColourMode::kSixteen, {}, c.rows, c.columns, c.erasing);
+    (void)display.update(BlueStrip(), {});
+    const std::string change = display.update(BlueStripScrolled(), {});
+    const size_t region = change.find("\x1b[4;16r");
+    ASSERT_NE(region, std::string::npos) << testing::PrintToString(change);
+    const std::string before = change.substr(0, region);
+    EXPECT_EQ(before.ends_with("44m"), c.in_blue) << testing::PrintToString(before);
+    EXPECT_EQ(before.ends_with("\x1b[0m"), !c.in_blue) << testing::PrintToString(before);
+    if (c.columns == 80) (c.in_blue ? in_blue : in_default) = change.size();
+  }
+  // The freed line's 68 blanks after its text are not drawn.
+  EXPECT_LT(in_blue + 68, in_default) << in_blue << " against " << in_default;
+}
+
+TEST(DisplayErase, FirstPaintErasesOnceInTheColoursMostBlanksNeed) {
+  struct Case {
+    const char* name;
+    ScreenImage screen;
+    Erasing erasing;
+    int rows;
+    int columns;
+    std::string_view start;
+    bool one_erase;
+  };
+  const Case cases[] = {
+      {"grey on black", SampleScreen(), {true, true}, 25, 80, "\x1b[0;37;40m\x1b[H\x1b[2J", true},
+      {"blue all over", BlueAllOver(), {true, true}, 25, 80, "\x1b[0;37;44m\x1b[H\x1b[2J", true},
+      {"blue on a shorter terminal", BlueAllOver(), {true, true}, 20, 80,
+       "\x1b[0;37;44m\x1b[H\x1b[2J", true},
+      // The rest of a larger terminal keeps its own colours.
+      {"blue on a larger terminal", BlueAllOver(), {true, true}, 30, 100, "\x1b[0m\x1b[H\x1b[2J",
+       false},
+      {"blue where erases take the default", BlueAllOver(), {}, 25, 80, "\x1b[0m\x1b[H\x1b[2J",
+       false},
+  };
+  const std::regex erase("\x1b\\[[0-9]*[JKX]");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Display display(ColourMode::kSixteen, {}, c.rows, c.columns, c.erasing);
+    const std::string out = display.update(c.screen, {});
+    EXPECT_TRUE(out.starts_with(c.start)) << testing::PrintToString(out.substr(0, 40));
+    if (c.one_erase) {
+      const auto erases = std::distance(std::sregex_iterator(out.begin(), out.end(), erase),
+                                        std::sregex_iterator());
+      EXPECT_EQ(erases, 1) << testing::PrintToString(out);
+      EXPECT_EQ(out.find("\x1b[0", 1), std::string::npos) << testing::PrintToString(out);
+    }
   }
 }
 
