@@ -95,9 +95,9 @@ std::optional<std::vector<Figure>> BannerFirstPaint() {
   PacketDir dir;
   PtySession session(LaunchIn(dir, {"QWK"}));
   if (!WaitForBanner(session)) return std::nullopt;
-  return std::vector<Figure>{
-      {"first paint of the banner", static_cast<double>(session.bytes_written()), 990, "bytes",
-       std::nullopt, 902}};
+  return std::vector<Figure>{{"first paint of the banner",
+                              static_cast<double>(session.bytes_written()), 990, "bytes",
+                              std::nullopt, 902}};
 }
 
 void AddPackets(PacketDir& dir, int count) {
@@ -289,9 +289,9 @@ std::optional<std::vector<Figure>> TourMarquee() {
               steps, Seconds(session.wall_time() - wall_before));
   const double cpu = CpuShareOver10s(session);
   if (next_turn() < 0) return std::nullopt;
-  return std::vector<Figure>{{"one step of the scrolling message", bytes, 72, "bytes", std::nullopt,
-                              68},
-                             {"scrolling message, CPU per wall time", cpu, 2, "%"}};
+  return std::vector<Figure>{
+      {"one step of the scrolling message", bytes, 72, "bytes", std::nullopt, 68},
+      {"scrolling message, CPU per wall time", cpu, 2, "%"}};
 }
 
 int Run() {

@@ -73,8 +73,9 @@ std::optional<CellStyle> CommonestErasedStyle(const ScreenImage& screen, int top
     for (const ScreenCell& cell : Row(screen, row).first(static_cast<size_t>(columns))) {
       const std::optional<CellStyle> style = ErasedStyle(cell, mode);
       if (!style) continue;
-      const auto found = std::find_if(counts.begin(), counts.end(),
-                                      [&style](const auto& count) { return count.first == *style; });
+      const auto found = std::find_if(counts.begin(), counts.end(), [&style](const auto& count) {
+        return count.first == *style;
+      });
       if (found == counts.end()) {
         counts.emplace_back(*style, 1);
       } else {
@@ -82,8 +83,9 @@ std::optional<CellStyle> CommonestErasedStyle(const ScreenImage& screen, int top
       }
     }
   }
-  const auto commonest = std::max_element(
-      counts.begin(), counts.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+  const auto commonest =
+      std::max_element(counts.begin(), counts.end(),
+                       [](const auto& a, const auto& b) { return a.second < b.second; });
   if (commonest == counts.end()) return std::nullopt;
   return commonest->first;
 }
@@ -103,7 +105,8 @@ int DrawCost(RowCells wanted, std::optional<RowCells> shown, int columns, Colour
   bool rewritable = true;
   for (int column = 0; column < columns; ++column) {
     const ScreenCell& cell = wanted[column];
-    const bool differs = shown ? cell != (*shown)[column] : !fill || ErasedStyle(cell, mode) != fill;
+    const bool differs =
+        shown ? cell != (*shown)[column] : !fill || ErasedStyle(cell, mode) != fill;
     if (!differs) {
       ++skipped;
       rewrite += GlyphBytes(cell.character);
@@ -160,8 +163,7 @@ std::optional<Scroll> BestScroll(const ScreenImage& wanted, const ScreenImage& s
     for (int row = 1; row <= rows; ++row) {
       const int source = up ? row + 1 : row - 1;
       if (source < 1 || source > rows) continue;
-      saving[row] =
-          in_place[row] - DrawCost(Row(wanted, row), Row(shown, source), columns, mode);
+      saving[row] = in_place[row] - DrawCost(Row(wanted, row), Row(shown, source), columns, mode);
     }
     // Scrolling up, a region that starts at row 1 would push a line into the
     // terminal's scrollback.
@@ -211,7 +213,8 @@ void Display::move_to(std::string& out, const ScreenImage& screen, int row, int 
   if (at_ == std::pair{row, column}) return;
   if (at_ && at_->first == row && at_->second < column) {
     const std::string skip = CursorForward(column - at_->second);
-    const std::optional<std::string> cells = rewritten(screen, row, at_->second, column, skip.size());
+    const std::optional<std::string> cells =
+        rewritten(screen, row, at_->second, column, skip.size());
     out += cells.value_or(skip);
   } else {
     out += CursorPosition(row, column);

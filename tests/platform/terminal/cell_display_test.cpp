@@ -801,15 +801,33 @@ TEST(DisplayErase, BlankRunsShowCellByCellAndColourByColourOnEveryKindOfTerminal
           terminal.feed("left over from the shell\r\n$ ");
           const int rows = std::min(size.rows, 25);
           const int columns = std::min(size.columns, 80);
+          // A status line below the screen, written with the cursor and
+          // rendition saved and restored, as the terminal host does.
+          const auto write_status = [&terminal](std::string_view text) {
+            terminal.feed("\x1b\x37\x1b[0m\x1b[26H");
+            terminal.feed(text);
+            terminal.feed("\x1b\x38");
+          };
+          bool status_shown = false;
           for (const ScreenImage* image : {&screens[first].image, &next.image}) {
             const CursorView cursor{24, 3, true, CursorShape::kUnderline};
             ASSERT_TRUE(FeedErasingOnlyAsTheTerminalCan(terminal, display.update(*image, cursor),
                                                         kind.erasing));
+            if (status_shown) {
+              EXPECT_EQ(terminal.raw_cell(26, 1).ch, U'S') << "the status line was overwritten";
+              EXPECT_EQ(terminal.raw_cell(26, 6).ch, U's') << "the status line was overwritten";
+              write_status("      ");
+              status_shown = false;
+            }
             ASSERT_TRUE(ShowsCells(terminal, *image, mode, rows, columns));
             EXPECT_TRUE(OutsideIsBlank(terminal, size.rows, size.columns));
             EXPECT_EQ(terminal.cursor(),
                       (test_support::CursorPosition{std::min(24, size.rows), 3}));
             EXPECT_EQ(display.update(*image, cursor), "");
+            if (image == &screens[first].image && size.rows > 25) {
+              write_status("Status");
+              status_shown = true;
+            }
           }
           EXPECT_EQ(terminal.lines_scrolled_off(), 0);
         }
@@ -935,12 +953,27 @@ TEST(DisplayErase, FirstPaintErasesOnceInTheColoursMostBlanksNeed) {
   const Case cases[] = {
       {"grey on black", SampleScreen(), {true, true}, 25, 80, "\x1b[0;37;40m\x1b[H\x1b[2J", true},
       {"blue all over", BlueAllOver(), {true, true}, 25, 80, "\x1b[0;37;44m\x1b[H\x1b[2J", true},
-      {"blue on a shorter terminal", BlueAllOver(), {true, true}, 20, 80,
-       "\x1b[0;37;44m\x1b[H\x1b[2J", true},
+      {"blue on a shorter terminal",
+       BlueAllOver(),
+       {true, true},
+       20,
+       80,
+       "\x1b[0;37;44m\x1b[H\x1b[2J",
+       true},
       // The rest of a larger terminal keeps its own colours.
-      {"blue on a larger terminal", BlueAllOver(), {true, true}, 30, 100, "\x1b[0m\x1b[H\x1b[2J",
+      {"blue on a larger terminal",
+       BlueAllOver(),
+       {true, true},
+       30,
+       100,
+       "\x1b[0m\x1b[H\x1b[2J",
        false},
-      {"blue where erases take the default", BlueAllOver(), {}, 25, 80, "\x1b[0m\x1b[H\x1b[2J",
+      {"blue where erases take the default",
+       BlueAllOver(),
+       {},
+       25,
+       80,
+       "\x1b[0m\x1b[H\x1b[2J",
        false},
   };
   const std::regex erase("\x1b\\[[0-9]*[JKX]");
