@@ -17,9 +17,9 @@ std::string ClearTerminal(const CellStyle& fill = {}) {
   return SgrFor(fill) + CursorPosition(1, 1) + EraseDisplay();
 }
 
-// Rough costs in bytes sent: the cursor move that starts a run of changed
-// cells, a change of rendition, and the scroll sequences; a cell costs its
-// glyph's bytes.
+// Rough costs in bytes sent: the cursor move to a row's first changed cell,
+// a change of rendition, and the scroll sequences; a cell costs its glyph's
+// bytes.
 constexpr int kRunCost = 6;
 constexpr int kRenditionCost = 10;
 constexpr int kScrollCost = 24;
