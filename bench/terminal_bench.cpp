@@ -36,6 +36,10 @@ struct Figure {
   double target;  // at most
   const char* unit;
   std::optional<double> at_least = std::nullopt;
+  // For bytes written: the fewest that a writer knowing the screens before
+  // and after could send (cursor moves, short skips, erases, at most one
+  // scrolled region), as measured once in an 80x25 xterm-256color terminal.
+  std::optional<double> floor = std::nullopt;
 };
 
 // Voluntary context switches of a process so far: each is a sleep it woke from.
@@ -91,8 +95,9 @@ std::optional<std::vector<Figure>> BannerFirstPaint() {
   PacketDir dir;
   PtySession session(LaunchIn(dir, {"QWK"}));
   if (!WaitForBanner(session)) return std::nullopt;
-  return std::vector<Figure>{
-      {"first paint of the banner", static_cast<double>(session.bytes_written()), 1300, "bytes"}};
+  return std::vector<Figure>{{"first paint of the banner",
+                              static_cast<double>(session.bytes_written()), 990, "bytes",
+                              std::nullopt, 902}};
 }
 
 void AddPackets(PacketDir& dir, int count) {
@@ -129,13 +134,15 @@ std::optional<std::vector<Figure>> ListOf255() {
 
   std::vector<Figure> figures;
   figures.push_back({"one-row move of the cursor bar",
-                     BytesForKey(session, VTERM_KEY_DOWN, bar_on(2)), 400, "bytes"});
+                     BytesForKey(session, VTERM_KEY_DOWN, bar_on(2)), 133, "bytes", std::nullopt,
+                     133});
   for (int row = 3; row <= 10; ++row) BytesForKey(session, VTERM_KEY_DOWN, bar_on(row));
   figures.push_back({"one-line scroll of the list",
-                     BytesForKey(session, VTERM_KEY_DOWN, first_shown("PK002.QWK")), 400, "bytes"});
+                     BytesForKey(session, VTERM_KEY_DOWN, first_shown("PK002.QWK")), 172, "bytes",
+                     std::nullopt, 164});
   figures.push_back({"one PgDn page",
-                     BytesForKey(session, VTERM_KEY_PAGEDOWN, first_shown("PK012.QWK")), 4000,
-                     "bytes"});
+                     BytesForKey(session, VTERM_KEY_PAGEDOWN, first_shown("PK012.QWK")), 414,
+                     "bytes", std::nullopt, 394});
 
   session.settle();
   const size_t bytes_before = session.bytes_written();
@@ -228,7 +235,8 @@ std::optional<std::vector<Figure>> TourViewer() {
     const double bytes = BytesForKey(*session, VTERM_KEY_DOWN, [&screen] {
       return screen.text(kViewTop + 1, kViewTextColumn, 7) == "Line 02";
     });
-    figures.push_back({"one-line scroll of the viewer by hand", bytes, 300, "bytes"});
+    figures.push_back(
+        {"one-line scroll of the viewer by hand", bytes, 163, "bytes", std::nullopt, 155});
   }
   auto session = OpenTourViewer(dir, 2);
   if (!session) return std::nullopt;
@@ -281,8 +289,9 @@ std::optional<std::vector<Figure>> TourMarquee() {
               steps, Seconds(session.wall_time() - wall_before));
   const double cpu = CpuShareOver10s(session);
   if (next_turn() < 0) return std::nullopt;
-  return std::vector<Figure>{{"one step of the scrolling message", bytes, 120, "bytes"},
-                             {"scrolling message, CPU per wall time", cpu, 2, "%"}};
+  return std::vector<Figure>{
+      {"one step of the scrolling message", bytes, 72, "bytes", std::nullopt, 68},
+      {"scrolling message, CPU per wall time", cpu, 2, "%"}};
 }
 
 int Run() {
@@ -303,9 +312,11 @@ int Run() {
       const std::string_view unit = figure.unit;
       const int decimals = unit == "bytes" || unit == "ticks" ? 0 : 3;
       const bool exact = figure.at_least == figure.target;
-      std::printf("%-42s %10.*f %-5s  target %s %-6g %s\n", figure.what.c_str(), decimals,
+      const std::string floor =
+          figure.floor ? "  (floor " + std::to_string(static_cast<int>(*figure.floor)) + ")" : "";
+      std::printf("%-42s %10.*f %-5s  target %s %-6g %s%s\n", figure.what.c_str(), decimals,
                   figure.value, figure.unit, exact ? "= " : "<=", figure.target,
-                  met ? "PASS" : "FAIL");
+                  met ? "PASS" : "FAIL", floor.c_str());
     }
   }
   if (!all_ran) return 2;

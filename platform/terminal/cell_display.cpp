@@ -1,7 +1,9 @@
 #include "platform/terminal/cell_display.h"
 
 #include <algorithm>
+#include <functional>
 #include <span>
+#include <vector>
 
 #include "platform/core/cp437.h"
 #include "platform/terminal/escape_sequences.h"
@@ -10,13 +12,14 @@ namespace mopkit {
 
 namespace {
 
-// Default rendition, home, erase all: the part of a larger terminal outside
-// the screen is left in the terminal's own colours.
-std::string ClearTerminal() { return Sgr({0}) + CursorPosition(1, 1) + EraseDisplay(); }
+// The rendition `fill`, home, erase all.
+std::string ClearTerminal(const CellStyle& fill = {}) {
+  return SgrFor(fill) + CursorPosition(1, 1) + EraseDisplay();
+}
 
-// Rough costs in bytes sent: the cursor move that starts a run of changed
-// cells, a change of rendition, and the scroll sequences; a cell costs its
-// glyph's bytes.
+// Rough costs in bytes sent: the cursor move to a row's first changed cell,
+// a change of rendition, and the scroll sequences; a cell costs its glyph's
+// bytes.
 constexpr int kRunCost = 6;
 constexpr int kRenditionCost = 10;
 constexpr int kScrollCost = 24;
@@ -29,29 +32,14 @@ RowCells Row(const ScreenImage& screen, int row) {
   return RowCells(screen.data() + static_cast<size_t>(row - 1) * kScreenColumns, kScreenColumns);
 }
 
+// What a cell sends in its rendition: a hidden one is a blank.
+std::string Glyph(const ScreenCell& cell, const CellStyle& style) {
+  return style.hidden ? std::string(" ") : Cp437ToUtf8(cell.character);
+}
+
 int GlyphBytes(uint8_t character) {
   const char32_t glyph = Cp437ToUnicode(character);
   return glyph < 0x80 ? 1 : glyph < 0x800 ? 2 : 3;
-}
-
-// What bringing a terminal row that shows `shown` up to `wanted` costs;
-// without `shown`, drawing every cell.
-int DrawCost(RowCells wanted, std::optional<RowCells> shown, int columns) {
-  int cost = 0;
-  bool in_run = false;
-  std::optional<uint8_t> pen;
-  for (int column = 0; column < columns; ++column) {
-    const ScreenCell& cell = wanted[column];
-    const bool differs = !shown || cell != (*shown)[column];
-    if (differs) {
-      if (!in_run) cost += kRunCost;
-      if (pen != cell.attribute) cost += kRenditionCost;
-      pen = cell.attribute;
-      cost += GlyphBytes(cell.character);
-    }
-    in_run = differs;
-  }
-  return cost;
 }
 
 // A cell holds something when it shows a glyph, an underline or a
@@ -75,6 +63,72 @@ std::optional<CellStyle> ErasedStyle(const ScreenCell& cell, ColourMode mode) {
   return style;
 }
 
+// The rendition whose erase leaves the most cells of rows top..bottom, in
+// their first `columns`, as they should show; none when no cell is such a
+// blank.
+std::optional<CellStyle> CommonestErasedStyle(const ScreenImage& screen, int top, int bottom,
+                                              int columns, ColourMode mode) {
+  std::vector<std::pair<CellStyle, int>> counts;
+  for (int row = top; row <= bottom; ++row) {
+    for (const ScreenCell& cell : Row(screen, row).first(static_cast<size_t>(columns))) {
+      const std::optional<CellStyle> style = ErasedStyle(cell, mode);
+      if (!style) continue;
+      const auto found = std::find_if(counts.begin(), counts.end(), [&style](const auto& count) {
+        return count.first == *style;
+      });
+      if (found == counts.end()) {
+        counts.emplace_back(*style, 1);
+      } else {
+        ++found->second;
+      }
+    }
+  }
+  const auto commonest =
+      std::max_element(counts.begin(), counts.end(),
+                       [](const auto& a, const auto& b) { return a.second < b.second; });
+  if (commonest == counts.end()) return std::nullopt;
+  return commonest->first;
+}
+
+// What bringing a terminal row that shows `shown` up to `wanted` costs;
+// without `shown`, drawing every cell but those that are blanks in `fill`.
+// A short stretch of unchanged cells in the current colours is written
+// again rather than skipped, as the drawing does.
+int DrawCost(RowCells wanted, std::optional<RowCells> shown, int columns, ColourMode mode,
+             std::optional<CellStyle> fill = std::nullopt) {
+  int cost = 0;
+  std::optional<uint8_t> pen;
+  // The unchanged cells since the last changed one, what writing them again
+  // costs and whether it can be done in the current colours.
+  int skipped = 0;
+  int rewrite = 0;
+  bool rewritable = true;
+  for (int column = 0; column < columns; ++column) {
+    const ScreenCell& cell = wanted[column];
+    const bool differs =
+        shown ? cell != (*shown)[column] : !fill || ErasedStyle(cell, mode) != fill;
+    if (!differs) {
+      ++skipped;
+      rewrite += GlyphBytes(cell.character);
+      rewritable = rewritable && pen == cell.attribute;
+      continue;
+    }
+    if (!pen) {
+      cost += kRunCost;
+    } else if (skipped > 0) {
+      const int move = static_cast<int>(CursorForward(skipped).size());
+      cost += rewritable ? std::min(rewrite, move) : move;
+    }
+    if (pen != cell.attribute) cost += kRenditionCost;
+    pen = cell.attribute;
+    cost += GlyphBytes(cell.character);
+    skipped = 0;
+    rewrite = 0;
+    rewritable = true;
+  }
+  return cost;
+}
+
 enum class Direction { kUp, kDown };
 
 // The terminal rows top..bottom move one line up (row r then shows what row
@@ -86,17 +140,20 @@ struct Scroll {
   int gain;  // what the scroll saves, less its own cost
 };
 
+// The rendition that a scroll leaves a freed row blank in.
+using FreedRowFill = std::function<CellStyle(int row)>;
+
 // The most worthwhile scroll of one line over rows 1..rows, if any: the
 // moved rows must each be cheaper to draw over what was shown one row below
 // (up) or above (down) than over what was shown in their place, and together
 // save more than the scroll and the freed row's drawing cost.
 std::optional<Scroll> BestScroll(const ScreenImage& wanted, const ScreenImage& shown, int rows,
-                                 int columns) {
+                                 int columns, ColourMode mode, const FreedRowFill& fill) {
   std::array<int, kScreenRows + 1> in_place{};
   std::array<int, kScreenRows + 1> whole{};
   for (int row = 1; row <= rows; ++row) {
-    in_place[row] = DrawCost(Row(wanted, row), Row(shown, row), columns);
-    whole[row] = DrawCost(Row(wanted, row), std::nullopt, columns);
+    in_place[row] = DrawCost(Row(wanted, row), Row(shown, row), columns, mode);
+    whole[row] = DrawCost(Row(wanted, row), std::nullopt, columns, mode, fill(row));
   }
   std::optional<Scroll> best;
   for (const Direction direction : {Direction::kUp, Direction::kDown}) {
@@ -106,7 +163,7 @@ std::optional<Scroll> BestScroll(const ScreenImage& wanted, const ScreenImage& s
     for (int row = 1; row <= rows; ++row) {
       const int source = up ? row + 1 : row - 1;
       if (source < 1 || source > rows) continue;
-      saving[row] = in_place[row] - DrawCost(Row(wanted, row), Row(shown, source), columns);
+      saving[row] = in_place[row] - DrawCost(Row(wanted, row), Row(shown, source), columns, mode);
     }
     // Scrolling up, a region that starts at row 1 would push a line into the
     // terminal's scrollback.
@@ -152,14 +209,31 @@ std::pair<int, int> Display::clipped(const CursorView& cursor) const {
           std::clamp(cursor.column, 1, std::max(1, std::min(kScreenColumns, columns_)))};
 }
 
-void Display::move_to(std::string& out, int row, int column) {
+void Display::move_to(std::string& out, const ScreenImage& screen, int row, int column) {
   if (at_ == std::pair{row, column}) return;
   if (at_ && at_->first == row && at_->second < column) {
-    out += CursorForward(column - at_->second);
+    const std::string skip = CursorForward(column - at_->second);
+    const std::optional<std::string> cells =
+        rewritten(screen, row, at_->second, column, skip.size());
+    out += cells.value_or(skip);
   } else {
     out += CursorPosition(row, column);
   }
   at_ = {row, column};
+}
+
+std::optional<std::string> Display::rewritten(const ScreenImage& screen, int row, int from, int to,
+                                              size_t limit) const {
+  if (!pen_) return std::nullopt;
+  std::string glyphs;
+  for (const ScreenCell& cell :
+       Row(screen, row).subspan(static_cast<size_t>(from - 1), static_cast<size_t>(to - from))) {
+    CellStyle style = StyleFor(cell.attribute, mode_);
+    glyphs += Glyph(cell, style);
+    style.hidden = false;
+    if (style != *pen_ || glyphs.size() >= limit) return std::nullopt;
+  }
+  return glyphs;
 }
 
 void Display::hide_cursor(std::string& out) {
@@ -174,8 +248,16 @@ void Display::set_pen(std::string& out, CellStyle style) {
   pen_ = style;
 }
 
-int Display::erase_run(std::string& out, const ScreenImage& screen, int row, int column,
-                       bool whole_row) {
+bool Display::shows(const ScreenImage& screen, const Redraw& redraw, int row, int column) const {
+  const auto index = static_cast<size_t>((row - 1) * kScreenColumns + (column - 1));
+  if (redraw.rows.test(static_cast<size_t>(row))) {
+    return redraw.fill && ErasedStyle(screen[index], mode_) == redraw.fill;
+  }
+  return shown_[index] == screen[index];
+}
+
+int Display::erase_run(std::string& out, const ScreenImage& screen, const Redraw& redraw, int row,
+                       int column) {
   const RowCells cells = Row(screen, row);
   const std::optional<CellStyle> style = ErasedStyle(cells[column - 1], mode_);
   // Without bce, only an erase in the default rendition is known to agree.
@@ -185,9 +267,8 @@ int Display::erase_run(std::string& out, const ScreenImage& screen, int row, int
   while (last < last_column && ErasedStyle(cells[last], mode_) == style) ++last;
   // The part of a wider terminal beyond the screen keeps its own colours.
   const bool to_line_end = last == last_column && last_column == columns_;
-  if (!to_line_end && !whole_row) {
-    const RowCells shown = Row(shown_, row);
-    while (last > column && shown[last - 1] == cells[last - 1]) --last;
+  if (!to_line_end) {
+    while (last > column && shows(screen, redraw, row, last)) --last;
   }
   const int length = last - column + 1;
   if (!to_line_end && !erasing_.characters) return 0;
@@ -195,76 +276,86 @@ int Display::erase_run(std::string& out, const ScreenImage& screen, int row, int
   // The cursor stays at the run's start: what follows is reached by a move.
   const size_t cost = erase.size() + (to_line_end ? 0 : CursorForward(length).size());
   if (cost >= static_cast<size_t>(length)) return 0;
-  move_to(out, row, column);
+  move_to(out, screen, row, column);
   set_pen(out, *style);
   out += erase;
   return length;
 }
 
-Display::RowSet Display::scroll_moved_rows(std::string& out, const ScreenImage& screen) {
+Display::Redraw Display::clear(std::string& out, const ScreenImage& screen) {
+  Redraw redraw;
+  redraw.rows.set();
+  // An erase in colour would colour the part of a larger terminal beyond the
+  // screen, which keeps the terminal's own colours.
+  if (erasing_.current_background && rows_ <= kScreenRows && columns_ <= kScreenColumns) {
+    redraw.fill = CommonestErasedStyle(screen, 1, rows_, columns_, mode_);
+  }
+  if (!redraw.fill) redraw.fill = CellStyle{};
+  out += ClearTerminal(*redraw.fill);
+  pen_ = redraw.fill;
+  at_ = {1, 1};
+  return redraw;
+}
+
+Display::Redraw Display::scroll_moved_rows(std::string& out, const ScreenImage& screen) {
   const int last_row = std::min(kScreenRows, rows_);
   const int last_column = std::min(kScreenColumns, columns_);
-  const auto scroll = BestScroll(screen, shown_, last_row, last_column);
+  // The freed row takes the current background where erases do, and there
+  // the rendition its blanks need leaves them drawn; elsewhere it takes the
+  // default, and only the default rendition agrees on every terminal. On a
+  // larger terminal the freed row runs on beyond the screen, where the
+  // terminal's own colours stay.
+  const bool fill_in_colour = erasing_.current_background && columns_ <= kScreenColumns;
+  const auto fill = [&](int row) {
+    if (!fill_in_colour) return CellStyle{};
+    return CommonestErasedStyle(screen, row, row, last_column, mode_).value_or(CellStyle{});
+  };
+  const auto scroll = BestScroll(screen, shown_, last_row, last_column, mode_, fill);
   if (!scroll) return {};
 
+  const int freed = scroll->direction == Direction::kUp ? scroll->bottom : scroll->top;
+  Redraw redraw{.fill = fill(freed)};
+  redraw.rows.set(static_cast<size_t>(freed));
   hide_cursor(out);
-  // The freed row takes the current background on some terminals and the
-  // default on others: with the default rendition they agree, and the part
-  // of a larger terminal beyond the screen stays in the terminal's colours.
-  set_pen(out, CellStyle{});
+  set_pen(out, *redraw.fill);
   out += ScrollRegion(scroll->top, scroll->bottom);
   const auto row_start = [this](int row) {
     return shown_.begin() + static_cast<std::ptrdiff_t>(row - 1) * kScreenColumns;
   };
-  RowSet freed;
   if (scroll->direction == Direction::kUp) {
     // At the bottom margin a line feed scrolls the region up.
     out += CursorToRow(scroll->bottom) + "\n";
     std::copy(row_start(scroll->top + 1), row_start(scroll->bottom + 1), row_start(scroll->top));
-    freed.set(static_cast<size_t>(scroll->bottom));
   } else {
     out += CursorToRow(scroll->top);
     out += ReverseIndex();
     std::copy_backward(row_start(scroll->top), row_start(scroll->bottom),
                        row_start(scroll->bottom + 1));
-    freed.set(static_cast<size_t>(scroll->top));
   }
   out += WholeScrollRegion();
   at_.reset();
-  return freed;
+  return redraw;
 }
 
 std::string Display::update(const ScreenImage& screen, const CursorView& cursor) {
   std::string out;
-  const bool full = !valid_;
-  RowSet redraw;
-  if (full) {
-    out += ClearTerminal();
-    pen_ = CellStyle{};
-    at_ = {1, 1};
-  } else {
-    redraw = scroll_moved_rows(out, screen);
-  }
+  const Redraw redraw = valid_ ? scroll_moved_rows(out, screen) : clear(out, screen);
   const int last_row = std::min(kScreenRows, rows_);
   const int last_column = std::min(kScreenColumns, columns_);
   for (int row = 1; row <= last_row; ++row) {
     for (int column = 1; column <= last_column; ++column) {
-      const auto index = static_cast<size_t>((row - 1) * kScreenColumns + (column - 1));
-      const ScreenCell& cell = screen[index];
-      const bool whole_row = full || redraw.test(static_cast<size_t>(row));
-      if (!whole_row && shown_[index] == cell) continue;
-      // The clear left every cell blank in the default rendition.
-      if (full && ErasedStyle(cell, mode_) == CellStyle{}) continue;
+      if (shows(screen, redraw, row, column)) continue;
       // A cursor that runs along with the drawing flickers.
       hide_cursor(out);
-      if (const int erased = erase_run(out, screen, row, column, whole_row); erased > 0) {
+      if (const int erased = erase_run(out, screen, redraw, row, column); erased > 0) {
         column += erased - 1;
         continue;
       }
-      move_to(out, row, column);
+      move_to(out, screen, row, column);
+      const ScreenCell& cell = Row(screen, row)[static_cast<size_t>(column - 1)];
       const CellStyle style = StyleFor(cell.attribute, mode_);
       set_pen(out, style);
-      out += style.hidden ? std::string(" ") : Cp437ToUtf8(cell.character);
+      out += Glyph(cell, style);
       // At the terminal's last column the cursor stays put or wraps,
       // depending on the terminal: its place is not known any more.
       if (column < columns_) {
@@ -279,7 +370,7 @@ std::string Display::update(const ScreenImage& screen, const CursorView& cursor)
 
   if (cursor.visible) {
     const auto [row, column] = clipped(cursor);
-    move_to(out, row, column);
+    move_to(out, screen, row, column);
     const std::string& shape =
         cursor.shape == CursorShape::kBlock ? shapes_.block : shapes_.underline;
     if (shape_ != cursor.shape && !shape.empty()) {

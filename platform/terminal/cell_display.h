@@ -2,6 +2,7 @@
 
 #include <array>
 #include <bitset>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -55,9 +56,12 @@ struct Erasing {
 // bringing it up to date with video memory sends only the cells that
 // differ, changes the rendition only where and as far as it changes, erases
 // runs of blanks where the erase leaves them in their colours, and moves the
-// cursor only where the next cell is not already under it. Rows that moved up
-// or down by one line are scrolled on the terminal rather than rewritten. The
-// screen stands in the terminal's top-left corner; what does not fit is left out.
+// cursor only where the next cell is not already under it, writing a few
+// unchanged cells again where that is shorter than the move. Rows that moved
+// up or down by one line are scrolled on the terminal rather than rewritten.
+// The screen stands in the terminal's top-left corner; what does not fit is
+// left out. It writes and erases only on the terminal rows that show the
+// screen, but for the erase of the whole terminal when it draws everything.
 class Display {
  public:
   Display(ColourMode mode, CursorShapes shapes, int rows, int columns, Erasing erasing = {});
@@ -85,16 +89,34 @@ class Display {
  private:
   using RowSet = std::bitset<kScreenRows + 1>;  // by 1-based row
 
-  void move_to(std::string& out, int row, int column);
+  // Rows none of whose cells is known to show what it did, but for those
+  // that an erase or a scroll left blank in the rendition `fill`.
+  struct Redraw {
+    RowSet rows;
+    std::optional<CellStyle> fill;
+  };
+
+  // Moves the cursor to the cell, over a short stretch of the row by
+  // writing its cells again where that is shorter than the move.
+  void move_to(std::string& out, const ScreenImage& screen, int row, int column);
+  // The glyphs of the row's cells from..to-1 where all of them show in the
+  // current rendition and take fewer than `limit` bytes.
+  std::optional<std::string> rewritten(const ScreenImage& screen, int row, int from, int to,
+                                       size_t limit) const;
   void hide_cursor(std::string& out);
   void set_pen(std::string& out, CellStyle style);
+  // The terminal shows the cell as the screen has it.
+  bool shows(const ScreenImage& screen, const Redraw& redraw, int row, int column) const;
   // Erases the blanks from `column` on that share its cell's colours, where
-  // that is shorter than writing them; returns how many, 0 for none. With
-  // `whole_row`, none of the row's cells is known to be shown already.
-  int erase_run(std::string& out, const ScreenImage& screen, int row, int column, bool whole_row);
-  // Scrolls the terminal where that saves drawing; returns the rows it left
-  // blank, whose every cell must be drawn again.
-  RowSet scroll_moved_rows(std::string& out, const ScreenImage& screen);
+  // that is shorter than writing them; returns how many, 0 for none.
+  int erase_run(std::string& out, const ScreenImage& screen, const Redraw& redraw, int row,
+                int column);
+  // Erases the whole terminal, in the colours of most of the screen's blanks
+  // where that leaves them drawn.
+  Redraw clear(std::string& out, const ScreenImage& screen);
+  // Scrolls the terminal where that saves drawing; returns the row it left
+  // blank.
+  Redraw scroll_moved_rows(std::string& out, const ScreenImage& screen);
   std::pair<int, int> clipped(const CursorView& cursor) const;
   int last_row_in_use(const ScreenImage& screen) const;
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/core/cp437.h"
+#include "platform/terminal/escape_sequences.h"
 #include "tests/support/terminal_screen.h"
 
 namespace mopkit {
@@ -610,7 +611,9 @@ constexpr TerminalKind kTerminalKinds[] = {
 // this emulator does not show: an erase of a count of cells only where the
 // terminal has it, none in a colour where erases take the default
 // background, and none with bold, underline or inverse on, which erased
-// cells do not take on most terminals (this emulator keeps them).
+// cells do not take on most terminals (this emulator keeps them). A line
+// feed or a reverse index counts as an erase: at a margin it scrolls in a
+// blank line.
 ::testing::AssertionResult FeedErasingOnlyAsTheTerminalCan(TerminalScreen& terminal,
                                                            std::string_view out,
                                                            const Erasing& erasing) {
@@ -618,29 +621,35 @@ constexpr TerminalKind kTerminalKinds[] = {
   bool underline = false;
   bool inverse = false;
   size_t fed = 0;
-  for (size_t at = out.find("\x1b["); at != std::string_view::npos;
-       at = out.find("\x1b[", at + 1)) {
-    size_t final_byte = at + 2;
-    while (final_byte < out.size() && static_cast<unsigned char>(out[final_byte]) < 0x40) {
-      ++final_byte;
-    }
-    if (final_byte >= out.size()) break;
-    const char kind = out[final_byte];
-    if (kind == 'm') {
-      const std::string parameters(out.substr(at + 2, final_byte - at - 2));
-      std::istringstream list(parameters.empty() ? "0" : parameters);
-      for (std::string parameter; std::getline(list, parameter, ';');) {
-        const int code = parameter.empty() ? 0 : std::stoi(parameter);
-        if (code == 0) bold = underline = inverse = false;
-        if (code == 1 || code == 22) bold = code == 1;
-        if (code == 4 || code == 24) underline = code == 4;
-        if (code == 7 || code == 27) inverse = code == 7;
+  for (size_t at = 0; at < out.size(); ++at) {
+    bool erases = out[at] == '\n' || out.substr(at).starts_with("\x1bM");
+    bool counted = false;
+    if (out.substr(at).starts_with("\x1b[")) {
+      size_t final_byte = at + 2;
+      while (final_byte < out.size() && static_cast<unsigned char>(out[final_byte]) < 0x40) {
+        ++final_byte;
       }
+      if (final_byte >= out.size()) break;
+      const char kind = out[final_byte];
+      if (kind == 'm') {
+        const std::string parameters(out.substr(at + 2, final_byte - at - 2));
+        std::istringstream list(parameters.empty() ? "0" : parameters);
+        for (std::string parameter; std::getline(list, parameter, ';');) {
+          const int code = parameter.empty() ? 0 : std::stoi(parameter);
+          if (code == 0) bold = underline = inverse = false;
+          if (code == 1 || code == 22) bold = code == 1;
+          if (code == 4 || code == 24) underline = code == 4;
+          if (code == 7 || code == 27) inverse = code == 7;
+        }
+      }
+      erases = kind == 'X' || kind == 'K' || kind == 'J';
+      counted = kind == 'X';
+      if (!erases) at = final_byte;
     }
-    if (kind != 'X' && kind != 'K') continue;
+    if (!erases) continue;
     terminal.feed(out.substr(fed, at - fed));
     fed = at;
-    if (kind == 'X' && !erasing.characters) {
+    if (counted && !erasing.characters) {
       return ::testing::AssertionFailure() << "a count of cells erased at byte " << at;
     }
     if (!erasing.current_background && !terminal.pen_is_default()) {
@@ -693,6 +702,69 @@ ScreenImage BlanksAnEraseCannotLeave() {
   return screen;
 }
 
+// Rows of one glyph on blue, for each stretch of 1 to 5 cells a row of
+// one-byte, one of two-byte and one of three-byte glyphs; a last row on blue
+// whose every fourth cell is red.
+ScreenImage GlyphRows() {
+  ScreenImage screen{};
+  constexpr std::string_view kGlyphs = "a\x82\xCD";  // a, e acute, a double line
+  for (int gap = 1; gap <= 5; ++gap) {
+    for (size_t kind = 0; kind < kGlyphs.size(); ++kind) {
+      const int row = 2 + 3 * (gap - 1) + static_cast<int>(kind);
+      Put(screen, row, 1, std::string(80, kGlyphs[kind]), 0x1F);
+    }
+  }
+  Put(screen, 17, 1, std::string(80, 'a'), 0x1F);
+  for (int column = 2; column <= 80; column += 4) At(screen, 17, column) = {'a', 0x4E};
+  return screen;
+}
+
+// Those rows with a cell changed after every stretch of 1 to 5 unchanged
+// ones, and the last row after every three, one of them red.
+ScreenImage GlyphRowsChanged() {
+  ScreenImage screen = GlyphRows();
+  for (int gap = 1; gap <= 5; ++gap) {
+    for (int kind = 0; kind < 3; ++kind) {
+      for (int column = 1; column <= 80; column += gap + 1) {
+        At(screen, 2 + 3 * (gap - 1) + kind, column) = {'o', 0x1F};
+      }
+    }
+  }
+  for (int column = 4; column <= 80; column += 4) At(screen, 17, column) = {'o', 0x1F};
+  return screen;
+}
+
+// Lines of text on a blue strip over rows 4-16, each unlike its neighbours,
+// and a line in red below.
+ScreenImage BlueStrip() {
+  ScreenImage screen{};
+  Put(screen, 1, 1, "Strip", 0x0F);
+  for (int row = 4; row <= 16; ++row) {
+    Put(screen, row, 1, std::string(80, ' '), 0x1F);
+    Put(screen, row, 3, "Line " + std::to_string(row) + std::string(static_cast<size_t>(row), '='),
+        0x1F);
+    Put(screen, row, 40, std::string(static_cast<size_t>(30 - row), '#'), 0x1E);
+  }
+  Put(screen, 20, 1, "The end", 0x4E);
+  return screen;
+}
+
+// The strip moved up a line, a new line at its foot.
+ScreenImage BlueStripScrolled() {
+  ScreenImage screen = BlueStrip();
+  ShiftRows(screen, 4, 16, 1, {' ', 0x1F});
+  Put(screen, 16, 3, "The new line", 0x1F);
+  return screen;
+}
+
+// Blanks on blue everywhere, but for a line of text.
+ScreenImage BlueAllOver() {
+  ScreenImage screen{};
+  for (ScreenCell& cell : screen) cell = {' ', 0x17};
+  Put(screen, 12, 30, "Nothing to see", 0x1F);
+  return screen;
+}
+
 TEST(DisplayErase, BlankRunsShowCellByCellAndColourByColourOnEveryKindOfTerminal) {
   struct Screen {
     const char* name;
@@ -704,6 +776,11 @@ TEST(DisplayErase, BlankRunsShowCellByCellAndColourByColourOnEveryKindOfTerminal
       {"attributes that show alike", BlanksInMixedAttributes()},
       {"blanks an erase cannot leave", BlanksAnEraseCannotLeave()},
       {"a list", ListScreen(1, 3)},
+      {"rows of glyphs of one to three bytes", GlyphRows()},
+      {"cells changed among them 1 to 5 cells apart", GlyphRowsChanged()},
+      {"a blue strip", BlueStrip()},
+      {"the blue strip scrolled a line", BlueStripScrolled()},
+      {"blanks on blue all over", BlueAllOver()},
   };
   struct Size {
     int rows;
@@ -724,15 +801,33 @@ TEST(DisplayErase, BlankRunsShowCellByCellAndColourByColourOnEveryKindOfTerminal
           terminal.feed("left over from the shell\r\n$ ");
           const int rows = std::min(size.rows, 25);
           const int columns = std::min(size.columns, 80);
+          // A status line below the screen, written with the cursor and
+          // rendition saved and restored, as the terminal host does.
+          const auto write_status = [&terminal](std::string_view text) {
+            terminal.feed("\x1b\x37\x1b[0m\x1b[26H");
+            terminal.feed(text);
+            terminal.feed("\x1b\x38");
+          };
+          bool status_shown = false;
           for (const ScreenImage* image : {&screens[first].image, &next.image}) {
             const CursorView cursor{24, 3, true, CursorShape::kUnderline};
             ASSERT_TRUE(FeedErasingOnlyAsTheTerminalCan(terminal, display.update(*image, cursor),
                                                         kind.erasing));
+            if (status_shown) {
+              EXPECT_EQ(terminal.raw_cell(26, 1).ch, U'S') << "the status line was overwritten";
+              EXPECT_EQ(terminal.raw_cell(26, 6).ch, U's') << "the status line was overwritten";
+              write_status("      ");
+              status_shown = false;
+            }
             ASSERT_TRUE(ShowsCells(terminal, *image, mode, rows, columns));
             EXPECT_TRUE(OutsideIsBlank(terminal, size.rows, size.columns));
             EXPECT_EQ(terminal.cursor(),
                       (test_support::CursorPosition{std::min(24, size.rows), 3}));
             EXPECT_EQ(display.update(*image, cursor), "");
+            if (image == &screens[first].image && size.rows > 25) {
+              write_status("Status");
+              status_shown = true;
+            }
           }
           EXPECT_EQ(terminal.lines_scrolled_off(), 0);
         }
@@ -759,6 +854,140 @@ TEST(DisplayErase, ErasingBlankRunsShortensTheFirstPaintWhereTheEraseKeepsTheCol
     SCOPED_TRACE(c.name);
     const std::string erased = Display(c.mode, {}, 25, 80, c.erasing).update(SampleScreen(), {});
     EXPECT_LT(erased.size() * 3, spaces.size()) << erased.size() << " against " << spaces.size();
+  }
+}
+
+// Two cells of a row changed with a stretch of unchanged ones between them:
+// the stretch is written again where its glyphs, in the colours already
+// set, take fewer bytes than the move over it (ESC [ C, ESC [ n C).
+TEST(DisplaySkip, AStretchOfUnchangedCellsIsWrittenAgainWhereThatIsShorterThanTheMove) {
+  struct Case {
+    const char* name;
+    int gap;
+    char glyph;
+    uint8_t attribute;
+    bool written;
+  };
+  const Case cases[] = {
+      {"1 cell of 1 byte", 1, 'a', 0x07, true},
+      {"1 cell of 2 bytes", 1, '\x82', 0x07, true},
+      {"1 cell of 3 bytes", 1, '\xCD', 0x07, false},
+      {"2 cells of 1 byte", 2, 'a', 0x07, true},
+      {"2 cells of 2 bytes", 2, '\x82', 0x07, false},
+      {"3 cells of 1 byte", 3, 'a', 0x07, true},
+      {"3 cells of 3 bytes", 3, '\xCD', 0x07, false},
+      {"4 cells of 1 byte", 4, 'a', 0x07, false},
+      {"5 cells of 1 byte", 5, 'a', 0x07, false},
+      {"5 cells of 2 bytes", 5, '\x82', 0x07, false},
+      {"1 cell of 1 byte in other colours", 1, 'a', 0x1F, false},
+      {"1 cell of 1 byte in other colours that show alike", 1, 'a', 0x87, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScreenImage screen{};
+    Put(screen, 5, 1, std::string(80, 'g'), 0x07);
+    Put(screen, 5, 11, std::string(static_cast<size_t>(c.gap), c.glyph), c.attribute);
+    Display display(ColourMode::kSixteen, {}, 25, 80);
+    TerminalScreen terminal(25, 80);
+    terminal.feed(display.update(screen, {}));
+
+    At(screen, 5, 10) = {'o', 0x07};
+    At(screen, 5, 11 + c.gap) = {'o', 0x07};
+    const std::string change = display.update(screen, {});
+    std::string stretch;
+    for (int i = 0; i < c.gap; ++i) stretch += Cp437ToUtf8(static_cast<uint8_t>(c.glyph));
+    EXPECT_EQ(change, "\x1b[5;10Ho" + (c.written ? stretch : CursorForward(c.gap)) + "o")
+        << testing::PrintToString(change);
+    terminal.feed(change);
+    EXPECT_TRUE(TerminalShows(terminal, screen));
+  }
+}
+
+// A blue strip scrolled a line: where erases take the current background
+// and the scroll stays within the screen's width, it scrolls in blue and the
+// new line's blanks are left as the scroll made them; elsewhere it scrolls in
+// the terminal's default colours. What this shows is checked cell by cell
+// with the other screens above.
+TEST(DisplayScroll, AColouredStripScrollsInItsBlueWhereTheFreedLineTakesIt) {
+  struct Case {
+    const char* name;
+    Erasing erasing;
+    int rows;
+    int columns;
+    bool in_blue;
+  };
+  const Case cases[] = {
+      {"erases take the background", {true, true}, 25, 80, true},
+      {"erases take the background, a shorter, narrower terminal", {true, true}, 20, 60, true},
+      {"erases take the background, a larger terminal", {true, true}, 30, 100, false},
+      {"erases take the default", {.characters = true}, 25, 80, false},
+  };
+  size_t in_blue = 0;
+  size_t in_default = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Display display(ColourMode::kSixteen, {}, c.rows, c.columns, c.erasing);
+    (void)display.update(BlueStrip(), {});
+    const std::string change = display.update(BlueStripScrolled(), {});
+    const size_t region = change.find("\x1b[4;16r");
+    ASSERT_NE(region, std::string::npos) << testing::PrintToString(change);
+    const std::string before = change.substr(0, region);
+    EXPECT_EQ(before.ends_with("44m"), c.in_blue) << testing::PrintToString(before);
+    EXPECT_EQ(before.ends_with("\x1b[0m"), !c.in_blue) << testing::PrintToString(before);
+    if (c.columns == 80) (c.in_blue ? in_blue : in_default) = change.size();
+  }
+  // The freed line's 68 blanks after its text are not drawn.
+  EXPECT_LT(in_blue + 68, in_default) << in_blue << " against " << in_default;
+}
+
+TEST(DisplayErase, FirstPaintErasesOnceInTheColoursMostBlanksNeed) {
+  struct Case {
+    const char* name;
+    ScreenImage screen;
+    Erasing erasing;
+    int rows;
+    int columns;
+    std::string_view start;
+    bool one_erase;
+  };
+  const Case cases[] = {
+      {"grey on black", SampleScreen(), {true, true}, 25, 80, "\x1b[0;37;40m\x1b[H\x1b[2J", true},
+      {"blue all over", BlueAllOver(), {true, true}, 25, 80, "\x1b[0;37;44m\x1b[H\x1b[2J", true},
+      {"blue on a shorter terminal",
+       BlueAllOver(),
+       {true, true},
+       20,
+       80,
+       "\x1b[0;37;44m\x1b[H\x1b[2J",
+       true},
+      // The rest of a larger terminal keeps its own colours.
+      {"blue on a larger terminal",
+       BlueAllOver(),
+       {true, true},
+       30,
+       100,
+       "\x1b[0m\x1b[H\x1b[2J",
+       false},
+      {"blue where erases take the default",
+       BlueAllOver(),
+       {},
+       25,
+       80,
+       "\x1b[0m\x1b[H\x1b[2J",
+       false},
+  };
+  const std::regex erase("\x1b\\[[0-9]*[JKX]");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Display display(ColourMode::kSixteen, {}, c.rows, c.columns, c.erasing);
+    const std::string out = display.update(c.screen, {});
+    EXPECT_TRUE(out.starts_with(c.start)) << testing::PrintToString(out.substr(0, 40));
+    if (c.one_erase) {
+      const auto erases = std::distance(std::sregex_iterator(out.begin(), out.end(), erase),
+                                        std::sregex_iterator());
+      EXPECT_EQ(erases, 1) << testing::PrintToString(out);
+      EXPECT_EQ(out.find("\x1b[0", 1), std::string::npos) << testing::PrintToString(out);
+    }
   }
 }
 
