@@ -359,7 +359,14 @@ TEST_F(TerminalPair, AnEndOnAStuckTerminalDiscardsItsOutputForTheRestoreAndTheCl
   ASSERT_GE(fd, 0);
   const std::string filler(4096, 'x');
   size_t filled = 0;
-  for (ssize_t put = 0; (put = write(fd, filler.data(), filler.size())) > 0;) filled += put;
+  // The pseudo-terminal moves what it was given on a while after a write
+  // says it is full, which makes room again: fill it until it stays full.
+  for (size_t round = 1; round > 0;) {
+    round = 0;
+    for (ssize_t put = 0; (put = write(fd, filler.data(), filler.size())) > 0;) round += put;
+    filled += round;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
   close(fd);
   ASSERT_EQ(write(go[1], "g", 1), 1);
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
