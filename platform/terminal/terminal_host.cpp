@@ -265,4 +265,9 @@ void TerminalHost::end_program() {
   std::exit(0);
 }
 
+void TerminalHost::check_break() {
+  handle_events();
+  read_input(milliseconds{0});
+}
+
 }  // namespace mopkit
