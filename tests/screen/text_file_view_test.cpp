@@ -63,14 +63,23 @@ TEST_F(TextFileTest, ReadLines) {
       {"a CR alone stays in the line", "one\rtwo\n", 10, 1, {"one\rtwo"}},
       {"Ctrl+Z after the last line", "one\r\ntwo\r\n\x1A", 10, 2, {"one", "two"}},
       {"Ctrl+Z inside a line", "one\r\ntw\x1Ao\r\nthree\r\n", 10, 2, {"one", "tw"}},
-      {"a line of 254 characters", Repeat(254, 'x') + "\r\nend\r\n", 10, 2,
+      {"a line of 254 characters",
+       Repeat(254, 'x') + "\r\nend\r\n",
+       10,
+       2,
        {Repeat(254, 'x'), "end"}},
       {"a line of 255 characters", kept + "\r\nend\r\n", 10, 2, {kept, "end"}},
       {"a line of 256 characters", kept + "y\r\nend\r\n", 10, 2, {kept, "end"}},
-      {"a line of 1,000,000 characters", kept + Repeat(999'745, 'y') + "\r\nend\r\n", 10, 2,
+      {"a line of 1,000,000 characters",
+       kept + Repeat(999'745, 'y') + "\r\nend\r\n",
+       10,
+       2,
        {kept, "end"}},
       {"a long last line without an end", Repeat(300, 'x'), 10, 1, {kept}},
-      {"a CR as the 255th character, not the line's end", Repeat(254, 'x') + "\ry\n", 10, 1,
+      {"a CR as the 255th character, not the line's end",
+       Repeat(254, 'x') + "\ry\n",
+       10,
+       1,
        {Repeat(254, 'x') + "\r"}},
       {"a CR LF after 255 characters", kept + "\r\n", 10, 1, {kept}},
       {"Ctrl+Z in the skipped part", kept + "yy\x1Azz\r\nend\r\n", 10, 1, {kept}},
@@ -110,8 +119,7 @@ dos::ReadFile ScriptedRead(size_t chunk, size_t fail_at = SIZE_MAX, int error = 
 
 TEST_F(TextFileTest, ReadLinesWhereverTheReadsEnd) {
   const std::string text = "one\r\ntwo\n\r\nfour\rx\n" + Repeat(300, 'y') + "\r\nlast\r\n\x1Amore";
-  const std::vector<std::string> expected = {"one", "two", "", "four\rx", Repeat(255, 'y'),
-                                             "last"};
+  const std::vector<std::string> expected = {"one", "two", "", "four\rx", Repeat(255, 'y'), "last"};
   scratch.file("text.txt", text);
   for (size_t chunk = 1; chunk <= text.size(); ++chunk) {
     SCOPED_TRACE("reads of " + std::to_string(chunk) + " bytes");
