@@ -170,7 +170,12 @@ void PrintingTheScreen() {
   if (status == 0) {
     Say(7, "The printer is ready: PrintScreen() prints this page to it.", kYellow);
     PrintScreen();
-    Say(8, "Printed (the file given with --lpt1 holds it now).", kYellow);
+    PrinterStatus(1, status);
+    if (status == 0) {
+      Say(8, "Printed (the file given with --lpt1 holds it now).", kYellow);
+    } else {
+      Say(8, "Not printed: PrinterStatus(1) now gives " + Hex(status) + ", an I/O error.", kYellow);
+    }
   } else {
     Say(7, "No printer is ready, so nothing is printed: start the tour with --lpt1 FILE", kYellow);
     Say(8, "to give the machine a printer that writes to FILE.", kYellow);

@@ -4,9 +4,14 @@
 // bytes and CPU of the tour's viewer and scrolling message. Runs the built
 // binary in a pseudo-terminal and prints each figure against its target;
 // exits 1 if one misses it.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -294,12 +299,131 @@ std::optional<std::vector<Figure>> TourMarquee() {
       {"scrolling message, CPU per wall time", cpu, 2, "%"}};
 }
 
+// Peak resident memory of a running process so far, in MiB.
+std::optional<double> PeakMemoryMib(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.starts_with("VmHWM:")) return std::stod(line.substr(line.find(':') + 1)) / 1024;
+  }
+  return std::nullopt;
+}
+
+// A file of `size` bytes with no line end: a text, then a hole of NULs.
+constexpr std::string_view kLongLineStart = "The first characters of one long line";
+void MakeSparseLine(const std::filesystem::path& path, uintmax_t size) {
+  std::ofstream(path, std::ios::binary) << kLongLineStart;
+  std::filesystem::resize_file(path, size);
+}
+
+// What reading the file costs at the least: one pass in reads of 64 KiB.
+double PlainReadSeconds(const std::filesystem::path& path) {
+  const auto start = std::chrono::steady_clock::now();
+  const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  std::vector<char> buffer(64 * 1024);
+  while (descriptor >= 0 && ::read(descriptor, buffer.data(), buffer.size()) > 0) {
+  }
+  if (descriptor >= 0) ::close(descriptor);
+  return Seconds(std::chrono::steady_clock::now() - start);
+}
+
+void DropFromPageCache(const std::filesystem::path& path) {
+  const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) return;
+  ::posix_fadvise(descriptor, 0, 0, POSIX_FADV_DONTNEED);
+  ::close(descriptor);
+}
+
+// The tour's viewer, by hand, on a file named in its field; returns once
+// the Enter that starts the reading has been sent.
+std::unique_ptr<PtySession> StartTourViewerOn(const test_support::TempDir& dir,
+                                              std::string_view name) {
+  auto session = std::make_unique<PtySession>(TourIn(dir.path()));
+  if (!WaitForMenu(*session)) return nullptr;
+  Choose(*session, kTextViewer);
+  if (!WaitForPage(*session, "The text viewer")) return nullptr;
+  session->type(name);
+  session->press(VTERM_KEY_ENTER);
+  if (!session->wait_for_text(11, 5, " Manual ")) return nullptr;
+  session->settle();
+  session->press(VTERM_KEY_ENTER);
+  return session;
+}
+
+// The viewer on a line of 100 MB without an end, against the viewer on 40
+// short lines (memory) and a plain read of the file (time); then the time
+// from a Ctrl+C to the end while a line of 64 GiB is read.
+std::optional<std::vector<Figure>> TourLongLine() {
+  test_support::TempDir dir("tb");
+  dir.file("SHORT.TXT", FullLines(40));
+  const auto one_line = dir / "ONELINE.TXT";
+  MakeSparseLine(one_line, 100'000'000);
+  MakeSparseLine(dir / "HUGE.TXT", uintmax_t{64} << 30);
+
+  // Seconds from the Enter that starts the reading until the view shows the text.
+  auto time_to_show = [](PtySession& session, std::string_view text) -> std::optional<double> {
+    const auto start = std::chrono::steady_clock::now();
+    if (!session.wait_for_text(kViewTop + 1, kViewTextColumn, text, milliseconds(60000))) {
+      return std::nullopt;
+    }
+    return Seconds(std::chrono::steady_clock::now() - start);
+  };
+  auto short_view = StartTourViewerOn(dir, "SHORT.TXT");
+  if (!short_view) return std::nullopt;
+  const auto short_shown = time_to_show(*short_view, "Line 01");
+  const auto short_peak = PeakMemoryMib(short_view->pid());
+  short_view.reset();
+
+  // Every measured read starts with none of the file in the page cache, and
+  // after a first read has made the file system look up its layout; the
+  // best of three stands for each, as the machine may be busy with others.
+  PlainReadSeconds(one_line);
+  double plain = 1e9;
+  std::optional<double> long_shown;
+  std::optional<double> long_peak;
+  for (int round = 0; round < 3; ++round) {
+    DropFromPageCache(one_line);
+    plain = std::min(plain, PlainReadSeconds(one_line));
+    DropFromPageCache(one_line);
+    auto long_view = StartTourViewerOn(dir, "ONELINE.TXT");
+    if (!long_view) return std::nullopt;
+    const auto shown = time_to_show(*long_view, kLongLineStart);
+    if (!shown) return std::nullopt;
+    long_shown = std::min(long_shown.value_or(*shown), *shown);
+    const auto peak = PeakMemoryMib(long_view->pid());
+    if (!peak) return std::nullopt;
+    long_peak = std::max(long_peak.value_or(*peak), *peak);
+  }
+  if (!short_shown || !long_shown || !short_peak || !long_peak) return std::nullopt;
+  std::printf(
+      "the tour's viewer: peak memory %.1f MiB on 40 short lines, %.1f MiB on a line of 100 MB;\n"
+      "shown %.3f s and %.3f s after Enter; a plain read of the long one takes %.3f s\n",
+      *short_peak, *long_peak, *short_shown, *long_shown, plain);
+
+  auto huge_view = StartTourViewerOn(dir, "HUGE.TXT");
+  if (!huge_view) return std::nullopt;
+  huge_view->pump_for(milliseconds(300));
+  if (!huge_view->running()) return std::nullopt;
+  const auto interrupted = std::chrono::steady_clock::now();
+  huge_view->send("\x03");
+  if (!huge_view->wait_for_exit(milliseconds(60000))) return std::nullopt;
+  const double to_end = Seconds(std::chrono::steady_clock::now() - interrupted);
+
+  return std::vector<Figure>{
+      {"viewer, 100 MB line: peak memory per 40 lines'", *long_peak / *short_peak, 1.1, "x"},
+      // What showing the long line costs beyond showing the short lines.
+      {"viewer, 100 MB line: reading per a plain read", (*long_shown - *short_shown) / plain, 3,
+       "x"},
+      {"Ctrl+C to the end while a line is read", to_end, 0.2, "s"},
+  };
+}
+
 int Run() {
   std::printf("program: %s\n", MopkitBinary().c_str());
   bool all_met = true;
   bool all_ran = true;
-  for (const auto& measure :
-       {WholeRun, BannerFirstPaint, ListOf255, PauseLengths, TourViewer, TourMarquee}) {
+  for (const auto& measure : {WholeRun, BannerFirstPaint, ListOf255, PauseLengths, TourViewer,
+                              TourMarquee, TourLongLine}) {
     const auto figures = measure();
     if (!figures) {
       std::printf("FAIL: could not drive the program through this measurement\n");

@@ -1,6 +1,7 @@
 #include "platform/text_files.h"
 
-#include <fstream>
+#include <fcntl.h>
+
 #include <map>
 #include <memory>
 
@@ -10,12 +11,9 @@ namespace mopkit {
 
 namespace {
 
-// A DOS text file ends at its first Ctrl+Z, whatever follows it.
-constexpr int kEndOfText = 0x1A;
+std::map<int, std::unique_ptr<dos::HostTextFile>>& Files() { return ThePc().dos().open_files; }
 
-std::map<int, std::unique_ptr<std::ifstream>>& Files() { return ThePc().dos().open_files; }
-
-std::ifstream* Find(int file_number) {
+dos::HostTextFile* Find(int file_number) {
   auto& files = Files();
   const auto found = files.find(file_number);
   return found == files.end() ? nullptr : found->second.get();
@@ -30,35 +28,26 @@ int FreeFileNumber() {
 }
 
 void OpenForReading(std::string_view dos_name, int file_number) {
-  auto stream = std::make_unique<std::ifstream>();
-  if (const auto path = ThePc().dos().kernel().host_file(dos_name)) {
-    stream->open(*path, std::ios::binary);
+  dos::DosState& dos = ThePc().dos();
+  std::unique_ptr<dos::HostTextFile> file;
+  if (const auto path = dos.kernel().host_file(dos_name)) {
+    if (const int descriptor = ::open(path->c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+        descriptor >= 0) {
+      file = std::make_unique<dos::HostTextFile>(descriptor, dos.read_file, dos.break_check());
+    }
   }
-  Files()[file_number] = std::move(stream);
+  Files()[file_number] = std::move(file);
 }
 
-std::string ReadLine(int file_number) {
-  std::string line;
-  if (auto* stream = Find(file_number); stream != nullptr && stream->is_open()) {
-    std::streambuf& buffer = *stream->rdbuf();
-    for (int next = buffer.sgetc(); next != std::char_traits<char>::eof() && next != kEndOfText;
-         next = buffer.snextc()) {
-      if (next == '\n') {
-        buffer.sbumpc();
-        break;
-      }
-      line += static_cast<char>(next);
-    }
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-  }
-  return line;
+std::optional<std::string> ReadLine(int file_number) {
+  auto* file = Find(file_number);
+  if (file == nullptr) return std::string();
+  return file->read_line();
 }
 
 bool AtEnd(int file_number) {
-  auto* stream = Find(file_number);
-  if (stream == nullptr || !stream->is_open()) return true;
-  const int next = stream->rdbuf()->sgetc();
-  return next == std::char_traits<char>::eof() || next == kEndOfText;
+  auto* file = Find(file_number);
+  return file == nullptr || file->at_end();
 }
 
 void CloseFile(int file_number) { Files().erase(file_number); }

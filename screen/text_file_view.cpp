@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "biosutil/file_attributes.h"
 #include "platform/text_files.h"
@@ -23,7 +24,13 @@ void ReadLines(const std::string& file_name, int16_t& count, std::vector<std::st
   // at all rather than one empty line.
   if (!AtEnd(file)) {
     for (int16_t line = 1; line <= capacity; ++line) {
-      lines[static_cast<size_t>(line)] = ReadLine(file);
+      auto text = ReadLine(file);
+      // A failed read cuts the file short after the lines read before it.
+      if (!text) {
+        count = static_cast<int16_t>(-count);
+        break;
+      }
+      lines[static_cast<size_t>(line)] = std::move(*text);
       count = line;
       if (AtEnd(file)) break;
     }

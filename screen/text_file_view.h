@@ -7,9 +7,11 @@
 namespace mopkit {
 
 // Reads the lines of a DOS text file into lines[1] onwards, as many as lines
-// holds (lines[0] unused). Count is the number of lines read, negated when
-// lines was filled before the end of the file; 0 when no entry matches the
-// name, for an empty file, and for a name that is no file (a directory).
+// holds (lines[0] unused), each its first 255 characters. Count is the
+// number of lines read, negated when lines was filled before the end of the
+// file or a read failed after them; 0 when no entry matches the name, for an
+// empty file, for a name that is no file (a directory), and when not even a
+// first line could be read.
 void ReadLines(const std::string& file_name, int16_t& count, std::vector<std::string>& lines);
 
 // Reads the file into capacity lines and shows them with TextView (the

@@ -20,6 +20,7 @@ constexpr uint8_t kPrintScreenFailed = 0xFF;
 // Printer status bits in AH.
 constexpr uint8_t kPrinterNotBusy = 0x80;
 constexpr uint8_t kPrinterSelected = 0x10;
+constexpr uint8_t kPrinterIoError = 0x08;
 
 bool HasPrinter(const BiosState& state, uint16_t printer) {
   return printer == 0 && state.printer.has_value();
@@ -36,7 +37,11 @@ void VideoState(Machine& machine, Registers& cpu) {
 // 17h function 02h. A port without a printer answers with no status bit set,
 // which reads as "not selected".
 void PrinterStatus(const BiosState& state, Registers& cpu) {
-  SetHighByte(cpu.ax, HasPrinter(state, cpu.dx) ? kPrinterNotBusy | kPrinterSelected : 0);
+  uint8_t status = 0;
+  if (HasPrinter(state, cpu.dx)) {
+    status = kPrinterNotBusy | kPrinterSelected | (state.printer_failed ? kPrinterIoError : 0);
+  }
+  SetHighByte(cpu.ax, status);
 }
 
 // One line per row as the terminal shows it, without the trailing blanks.
@@ -58,15 +63,17 @@ std::string ScreenText(const Machine& machine) {
 }
 
 // 05h: appends the screen to the LPT1 file.
-void PrintScreen(Machine& machine, const BiosState& state) {
+void PrintScreen(Machine& machine, BiosState& state) {
   Memory& memory = machine.memory();
   const auto& printer = state.printer;
   bool printed = false;
   if (printer) {
     std::ofstream file(*printer, std::ios::binary | std::ios::app);
     file << ScreenText(machine);
-    file.flush();
-    printed = static_cast<bool>(file);
+    // A write the file system refused (a full disk) fails the print.
+    file.close();
+    printed = !file.fail();
+    state.printer_failed = !printed;
   }
   memory.write8(kPrintScreenSegment, kPrintScreenStatus,
                 printed ? kPrintScreenDone : kPrintScreenFailed);

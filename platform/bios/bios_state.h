@@ -8,9 +8,11 @@
 namespace mopkit {
 
 // What the BIOS keeps beside the data area: the printer on LPT1, a host
-// file that printing appends to, or none.
+// file that printing appends to, or none, and whether the last print to it
+// failed (the printer reports an I/O error until one succeeds).
 struct BiosState {
   std::optional<std::filesystem::path> printer;
+  bool printer_failed = false;
 };
 
 void InstallBiosServices(Machine& machine,

@@ -23,6 +23,10 @@ class Host {
   virtual std::string poll_key() = 0;
   // The next key, waiting as long as it takes.
   virtual std::string wait_key() = 0;
+  // Called by long work (a file read, a directory listing) at short
+  // intervals: keys typed meanwhile go into the keyboard buffer in order, and
+  // a Ctrl+C among them ends the program as it does at a wait for a key.
+  virtual void check_break() = 0;
   // A speaker tone; returns when it has ended.
   virtual void tone(int hertz, float ticks) = 0;
   // The program ends normally; the screen keeps what it shows.

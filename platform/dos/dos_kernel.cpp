@@ -27,9 +27,11 @@ std::string ComponentName(std::string_view text) {
 }
 
 // Names the entries whose DOS names will have this extension.
-void NameExtension(DirectoryNames& names, const fs::path& path, std::string_view extension) {
+void NameExtension(DirectoryNames& names, const fs::path& path, std::string_view extension,
+                   const std::function<void()>& check_break) {
   const auto listing = ReadHostDirectory(
-      path, [extension](std::string_view host) { return DosExtensionOf(host) == extension; });
+      path, [extension](std::string_view host) { return DosExtensionOf(host) == extension; },
+      check_break);
   if (listing) names.name(*listing);
 }
 
@@ -342,7 +344,8 @@ DirectoryNames::Entry* DosKernel::find_name(const HostDir& directory, std::strin
   // Not named yet: the entry may be new, or never needed before.
   const auto dot = dos_name.find('.');
   NameExtension(names, host_path(directory),
-                dot == std::string_view::npos ? std::string_view{} : dos_name.substr(dot + 1));
+                dot == std::string_view::npos ? std::string_view{} : dos_name.substr(dot + 1),
+                break_check_);
   return names.find_dos(dos_name);
 }
 
@@ -409,7 +412,7 @@ std::string DosKernel::dos_path_of(const HostDir& directory) {
     auto& names = names_of(parent);
     const auto* name = names.find_host(part);
     if (name == nullptr) {
-      NameExtension(names, host_path(parent), DosExtensionOf(part));
+      NameExtension(names, host_path(parent), DosExtensionOf(part), break_check_);
       // Named alone where the directory cannot be read.
       name = names.name(std::span(&part, 1)).front();
     }

@@ -117,6 +117,9 @@ class DosKernel {
   void set_stat_at(StatAt stat_at) { stat_at_ = std::move(stat_at); }
 
   void set_removal_policy(RemovalPolicy policy) { removal_ = std::move(policy); }
+  // Runs at short intervals while a directory is read, so that a break
+  // typed meanwhile is seen.
+  void set_break_check(std::function<void()> check) { break_check_ = std::move(check); }
 
  private:
   // Host names of the directories from the drive's root down.
@@ -223,6 +226,7 @@ class DosKernel {
   // oldest can be let go.
   std::deque<std::shared_ptr<const HeldDirectory>> held_;
   RemovalPolicy removal_;
+  std::function<void()> break_check_;
   StatAt stat_at_ = [](int directory, const char* name, struct stat& status, int flags) {
     return ::fstatat(directory, name, &status, flags);
   };

@@ -50,9 +50,12 @@ DosError DosKernel::find_first(std::string_view spec, uint8_t mask, FindCursor& 
   if (!held) return DosError::kPathNotFound;
   // Only entries of a matching extension are named and looked at; the others
   // cannot match, and naming them later gives them the same names.
-  const auto listing = ReadHostDirectory(*held, [&pattern](std::string_view host) {
-    return ExtensionMatches(*pattern, DosExtensionOf(host));
-  });
+  const auto listing = ReadHostDirectory(
+      *held,
+      [&pattern](std::string_view host) {
+        return ExtensionMatches(*pattern, DosExtensionOf(host));
+      },
+      break_check_);
   if (!listing) return DosError::kPathNotFound;
 
   Search search;

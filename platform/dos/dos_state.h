@@ -2,7 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -10,6 +10,7 @@
 
 #include "platform/core/machine.h"
 #include "platform/dos/dos_kernel.h"
+#include "platform/dos/host_text_file.h"
 
 namespace mopkit::dos {
 
@@ -34,6 +35,7 @@ class DosState {
     if (!kernel_) {
       kernel_.emplace(working_dir_);
       kernel_->set_removal_policy(removal_);
+      kernel_->set_break_check(break_check_);
     }
     return *kernel_;
   }
@@ -43,13 +45,23 @@ class DosState {
     if (kernel_) kernel_->set_removal_policy(removal_);
   }
 
+  // What long work (a text file's reads, a directory's listing) runs at
+  // short intervals, so that a break typed meanwhile is seen.
+  void set_break_check(std::function<void()> check) {
+    break_check_ = std::move(check);
+    if (kernel_) kernel_->set_break_check(break_check_);
+  }
+  const std::function<void()>& break_check() const { return break_check_; }
+
   TransferArea transfer;
   bool verify = false;
-  std::map<int, std::unique_ptr<std::ifstream>> open_files;
+  std::map<int, std::unique_ptr<HostTextFile>> open_files;
+  ReadFile read_file = ReadFromHost;
 
  private:
   std::filesystem::path working_dir_;
   RemovalPolicy removal_;
+  std::function<void()> break_check_;
   std::optional<DosKernel> kernel_;
 };
 

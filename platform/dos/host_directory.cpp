@@ -73,7 +73,8 @@ bool HostNames::add(std::string_view name) {
 }
 
 std::optional<HostNames> ReadHostDirectory(const HeldDirectory& directory,
-                                           const std::function<bool(std::string_view)>& keep) {
+                                           const std::function<bool(std::string_view)>& keep,
+                                           const std::function<void()>& check_break) {
   // A descriptor of its own: closedir closes it, the held one stays open.
   const int copy = ::dup(directory.descriptor());
   if (copy < 0) return std::nullopt;
@@ -86,7 +87,9 @@ std::optional<HostNames> ReadHostDirectory(const HeldDirectory& directory,
   // listing through it may have left at the end.
   ::rewinddir(stream.get());
   HostNames names;
+  size_t read = 0;
   while (const dirent* entry = ::readdir(stream.get())) {
+    if (++read % kEntriesBetweenBreakChecks == 0 && check_break) check_break();
     const std::string_view name = entry->d_name;
     if (name != "." && name != ".." && keep(name) && !names.add(name)) return std::nullopt;
   }
@@ -94,10 +97,11 @@ std::optional<HostNames> ReadHostDirectory(const HeldDirectory& directory,
 }
 
 std::optional<HostNames> ReadHostDirectory(const std::filesystem::path& path,
-                                           const std::function<bool(std::string_view)>& keep) {
+                                           const std::function<bool(std::string_view)>& keep,
+                                           const std::function<void()>& check_break) {
   const auto directory = HeldDirectory::Open(path);
   if (!directory) return std::nullopt;
-  return ReadHostDirectory(*directory, keep);
+  return ReadHostDirectory(*directory, keep, check_break);
 }
 
 }  // namespace mopkit::dos

@@ -62,11 +62,17 @@ class HostNames {
   std::vector<uint32_t> ends_;
 };
 
+// Entries read between two calls of a listing's break check.
+inline constexpr size_t kEntriesBetweenBreakChecks = 1000;
+
 // One pass over a host directory: the names that keep() keeps, "." and ".."
-// left out; nothing when the directory cannot be read.
+// left out; nothing when the directory cannot be read. `check_break`, if
+// set, runs every kEntriesBetweenBreakChecks entries read.
 std::optional<HostNames> ReadHostDirectory(const HeldDirectory& directory,
-                                           const std::function<bool(std::string_view)>& keep);
+                                           const std::function<bool(std::string_view)>& keep,
+                                           const std::function<void()>& check_break = {});
 std::optional<HostNames> ReadHostDirectory(const std::filesystem::path& path,
-                                           const std::function<bool(std::string_view)>& keep);
+                                           const std::function<bool(std::string_view)>& keep,
+                                           const std::function<void()>& check_break = {});
 
 }  // namespace mopkit::dos

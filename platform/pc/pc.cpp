@@ -17,6 +17,7 @@ Pc::Pc(Host& host, MachineConfig config)
   InstallBiosScroll(machine_);
   dos::InstallDosFileServices(machine_, dos_);
   dos::InstallDosMachineServices(machine_, dos_);
+  dos_.set_break_check([&host] { host.check_break(); });
   host.attach(machine_);
 }
 

@@ -289,4 +289,9 @@ void TerminalHost::end_program() {
   std::exit(end_status_ ? end_status_(record_error) : (record_error == 0 ? 0 : 1));
 }
 
+void TerminalHost::check_break() {
+  handle_events();
+  read_input(milliseconds{0});
+}
+
 }  // namespace mopkit

@@ -54,6 +54,8 @@ class TerminalHost : public Host {
   std::string wait_key() override;
   void tone(int hertz, float ticks) override;
   [[noreturn]] void end_program() override;
+  // Reads what the terminal holds without waiting; a Ctrl+C ends the program.
+  void check_break() override;
 
  private:
   using Clock = std::chrono::steady_clock;

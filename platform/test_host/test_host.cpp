@@ -81,6 +81,20 @@ void TestHost::end_program() {
   throw ProgramEnded{};
 }
 
+void TestHost::check_break() {
+  std::lock_guard lock(mutex_);
+  ++break_checks;
+  while (!typed_ahead_.empty()) {
+    std::string key = std::move(typed_ahead_.front());
+    typed_ahead_.pop_front();
+    if (key == "\x03") {
+      broken = true;
+      throw ProgramEnded{};
+    }
+    keys_.push_back(std::move(key));
+  }
+}
+
 void TestHost::set_time(double seconds) {
   std::lock_guard lock(mutex_);
   ticks_ =
@@ -95,6 +109,11 @@ uint32_t TestHost::ticks() const {
 void TestHost::queue_key(std::string key) {
   std::lock_guard lock(mutex_);
   keys_.push_back(std::move(key));
+}
+
+void TestHost::type_ahead(std::string key) {
+  std::lock_guard lock(mutex_);
+  typed_ahead_.push_back(std::move(key));
 }
 
 // The machine is installed before the thread starts (TestPc does it), so the

@@ -47,6 +47,7 @@ class TestHost : public Host {
   std::string wait_key() override;
   void tone(int hertz, float ticks) override;
   [[noreturn]] void end_program() override;
+  void check_break() override;
   void port_read(uint16_t port) override { port_reads.push_back(port); }
   void interrupt_flag_changed(bool enabled) override { interrupt_flags.push_back(enabled); }
   void interrupt_called(uint8_t vector, const Registers& in) override {
@@ -57,6 +58,9 @@ class TestHost : public Host {
   void set_time(double seconds);
   uint32_t ticks() const;
   void queue_key(std::string key);
+  // A key typed while the program is busy: the next break check takes it
+  // into the keyboard buffer, or ends the program there if it is a Ctrl+C.
+  void type_ahead(std::string key);
 
   // Threaded runs.
   void start(std::function<void()> program);
@@ -78,6 +82,8 @@ class TestHost : public Host {
   std::vector<bool> interrupt_flags;
   std::vector<InterruptRecord> interrupt_calls;
   bool program_ended = false;  // EndProgram was called
+  int break_checks = 0;
+  bool broken = false;  // a Ctrl+C at a break check ended the program
 
  private:
   void advance(uint32_t ticks);
@@ -88,6 +94,7 @@ class TestHost : public Host {
   std::condition_variable changed_;
   uint32_t ticks_ = 0;
   std::deque<std::string> keys_;
+  std::deque<std::string> typed_ahead_;
   bool threaded_ = false;
   bool polling_ = false;
   bool finished_ = false;

@@ -2,13 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/machine.h"
 #include "platform/core/pc_colours.h"
 #include "platform/core/pc_keys.h"
+#include "platform/dos/host_text_file.h"
 #include "platform/test_host/test_host.h"
 #include "platform/text_files.h"
 #include "tests/support/temp_dir.h"
@@ -34,7 +40,7 @@ class TextFileTest : public ::testing::Test {
 };
 
 TEST_F(TextFileTest, ReadLines) {
-  const std::string long_line = Repeat(100'000, 'x');
+  const std::string kept = Repeat(255, 'x');
   struct Case {
     const char* name;
     std::string contents;  // no file when "-"
@@ -57,7 +63,26 @@ TEST_F(TextFileTest, ReadLines) {
       {"a CR alone stays in the line", "one\rtwo\n", 10, 1, {"one\rtwo"}},
       {"Ctrl+Z after the last line", "one\r\ntwo\r\n\x1A", 10, 2, {"one", "two"}},
       {"Ctrl+Z inside a line", "one\r\ntw\x1Ao\r\nthree\r\n", 10, 2, {"one", "tw"}},
-      {"a very long line", long_line + "\r\nend\r\n", 10, 2, {long_line, "end"}},
+      {"a line of 254 characters",
+       Repeat(254, 'x') + "\r\nend\r\n",
+       10,
+       2,
+       {Repeat(254, 'x'), "end"}},
+      {"a line of 255 characters", kept + "\r\nend\r\n", 10, 2, {kept, "end"}},
+      {"a line of 256 characters", kept + "y\r\nend\r\n", 10, 2, {kept, "end"}},
+      {"a line of 1,000,000 characters",
+       kept + Repeat(999'745, 'y') + "\r\nend\r\n",
+       10,
+       2,
+       {kept, "end"}},
+      {"a long last line without an end", Repeat(300, 'x'), 10, 1, {kept}},
+      {"a CR as the 255th character, not the line's end",
+       Repeat(254, 'x') + "\ry\n",
+       10,
+       1,
+       {Repeat(254, 'x') + "\r"}},
+      {"a CR LF after 255 characters", kept + "\r\n", 10, 1, {kept}},
+      {"Ctrl+Z in the skipped part", kept + "yy\x1Azz\r\nend\r\n", 10, 1, {kept}},
       {"bytes of the upper half", "\xC9\xCD\xBB\n", 10, 1, {"\xC9\xCD\xBB"}},
   };
   for (const Case& c : cases) {
@@ -74,6 +99,105 @@ TEST_F(TextFileTest, ReadLines) {
     }
     EXPECT_EQ(FreeFileNumber(), free_number) << "the file is closed again";
   }
+}
+
+// read(2) of the text files as a test wants it: at most `chunk` bytes a
+// call, and once `fail_at` bytes have been given, a failure with `error`.
+dos::ReadFile ScriptedRead(size_t chunk, size_t fail_at = SIZE_MAX, int error = EIO) {
+  auto given = std::make_shared<size_t>(0);
+  return [=](int descriptor, std::span<char> into) -> ssize_t {
+    if (*given >= fail_at) {
+      errno = error;
+      return -1;
+    }
+    const ssize_t count =
+        dos::ReadFromHost(descriptor, into.first(std::min({into.size(), chunk, fail_at - *given})));
+    if (count > 0) *given += static_cast<size_t>(count);
+    return count;
+  };
+}
+
+TEST_F(TextFileTest, ReadLinesWhereverTheReadsEnd) {
+  const std::string text = "one\r\ntwo\n\r\nfour\rx\n" + Repeat(300, 'y') + "\r\nlast\r\n\x1Amore";
+  const std::vector<std::string> expected = {"one", "two", "", "four\rx", Repeat(255, 'y'), "last"};
+  scratch.file("text.txt", text);
+  for (size_t chunk = 1; chunk <= text.size(); ++chunk) {
+    SCOPED_TRACE("reads of " + std::to_string(chunk) + " bytes");
+    pc.assembled.dos().read_file = ScriptedRead(chunk);
+    std::vector<std::string> lines(11);
+    int16_t count = 0;
+    ReadLines("TEXT.TXT", count, lines);
+    ASSERT_EQ(count, 6);
+    EXPECT_EQ(std::vector(lines.begin() + 1, lines.begin() + 7), expected);
+  }
+}
+
+TEST_F(TextFileTest, ReadLinesAcrossTheEdgeOfTheReadBuffer) {
+  struct Case {
+    const char* name;
+    size_t before;  // characters of the first line
+  };
+  // The buffer's last byte is the CR, the LF, or the last character.
+  for (const Case& c : {Case{"CR LF split", dos::kTextReadSize - 1},
+                        Case{"LF first in the next", dos::kTextReadSize - 2},
+                        Case{"CR LF first in the next", dos::kTextReadSize}}) {
+    SCOPED_TRACE(c.name);
+    scratch.file("edge.txt", Repeat(c.before, 'x') + "\r\nnext\r\n");
+    std::vector<std::string> lines(5);
+    int16_t count = 0;
+    ReadLines("EDGE.TXT", count, lines);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(lines[1], Repeat(255, 'x'));
+    EXPECT_EQ(lines[2], "next");
+  }
+}
+
+TEST_F(TextFileTest, ReadLinesOfAFileWhoseReadFails) {
+  scratch.file("text.txt", Numbered(5));  // "line N\r\n": 8 bytes a line
+  struct Case {
+    const char* name;
+    size_t fail_at;
+    int error;
+    int capacity;
+    int16_t count;
+  };
+  const Case cases[] = {
+      {"the first read", 0, EIO, 10, 0},
+      {"inside the first line", 3, EIO, 10, 0},
+      {"just after a line end", 8, EINVAL, 10, -1},
+      {"inside the third line", 20, EIO, 10, -2},
+      {"where the end would be seen", 40, EIO, 10, -5},
+      {"after the array is full", 20, EIO, 2, -2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    pc.assembled.dos().read_file = ScriptedRead(3, c.fail_at, c.error);
+    std::vector<std::string> lines(static_cast<size_t>(c.capacity) + 1);
+    int16_t count = 99;
+    const int free_number = FreeFileNumber();
+    ReadLines("TEXT.TXT", count, lines);
+    EXPECT_EQ(count, c.count);
+    for (int16_t line = 1; line <= -c.count; ++line) {
+      EXPECT_EQ(lines[static_cast<size_t>(line)], "line " + std::to_string(line));
+    }
+    EXPECT_EQ(FreeFileNumber(), free_number) << "the file is closed again";
+  }
+}
+
+TEST_F(TextFileTest, ReadLinesTriesAnInterruptedReadAgain) {
+  scratch.file("text.txt", Numbered(2));
+  auto interrupted = std::make_shared<bool>(false);
+  pc.assembled.dos().read_file = [interrupted](int descriptor, std::span<char> into) -> ssize_t {
+    if (!std::exchange(*interrupted, true)) {
+      errno = EINTR;
+      return -1;
+    }
+    return dos::ReadFromHost(descriptor, into);
+  };
+  std::vector<std::string> lines(5);
+  int16_t count = 0;
+  ReadLines("TEXT.TXT", count, lines);
+  EXPECT_EQ(count, 2);
 }
 
 TEST_F(TextFileTest, ReadLinesFillsTheArrayToTheCapacity) {
@@ -169,6 +293,17 @@ TEST_F(TextFileTest, ViewTextFileOfFortyLinesInThirty) {
   EXPECT_EQ(pc.row_text(12, 6, 35), "line 29" + Repeat(23, ' '));
   EXPECT_EQ(pc.row_text(13, 6, 35), Repeat(30, '*'));
   EXPECT_EQ(pc.char_at(13, 37), 24);
+}
+
+TEST_F(TextFileTest, ViewTextFileMarksWhereAFailedReadCutTheFile) {
+  scratch.file("cut.txt", Numbered(12));
+  pc.assembled.dos().read_file = ScriptedRead(dos::kTextReadSize, 28);  // inside line 4
+  FileView view;
+  view.run(pc, "CUT.TXT", 10);
+  EXPECT_EQ(view.count, -3);
+  EXPECT_EQ(view.visible, 3);
+  EXPECT_EQ(pc.row_text(5, 6, 35), "line 2" + Repeat(24, ' '));
+  EXPECT_EQ(pc.row_text(6, 6, 35), Repeat(30, '*'));
 }
 
 TEST_F(TextFileTest, ViewTextFileShowsNothing) {

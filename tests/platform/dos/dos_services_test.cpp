@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
 #include <initializer_list>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "platform/core/machine.h"
+#include "platform/core/pc_keys.h"
+#include "platform/dos/host_text_file.h"
 #include "platform/interrupts.h"
 #include "platform/test_host/test_host.h"
 #include "platform/text_files.h"
@@ -167,6 +172,66 @@ TEST_F(DosServicesTest, TextFilesOpenThroughDosNames) {
   CloseFile(number);
   OpenForReading("Long Notes.txt", number);
   EXPECT_TRUE(AtEnd(number)) << "the host name is no DOS name";
+  CloseFile(number);
+}
+
+// Long work checks for a break at short intervals: every read of a text
+// file, every thousand entries of a directory listing.
+TEST_F(DosServicesTest, TextFileReadsCheckForABreakBeforeEveryRead) {
+  std::filesystem::resize_file(scratch.file("big.txt"), 1 << 20);  // one line, no end
+  std::vector<int> checks_at_read;
+  std::vector<size_t> asked;
+  pc.assembled.dos().read_file = [&](int descriptor, std::span<char> into) {
+    checks_at_read.push_back(pc.host.break_checks);
+    asked.push_back(into.size());
+    return dos::ReadFromHost(descriptor, into);
+  };
+  const int number = FreeFileNumber();
+  OpenForReading("BIG.TXT", number);
+  EXPECT_EQ(ReadLine(number), std::string(255, '\0'));
+  EXPECT_TRUE(AtEnd(number));
+  CloseFile(number);
+  ASSERT_GE(checks_at_read.size(), size_t{17});
+  for (size_t read = 0; read < checks_at_read.size(); ++read) {
+    SCOPED_TRACE(read);
+    EXPECT_EQ(checks_at_read[read], static_cast<int>(read) + 1);
+    EXPECT_LE(asked[read], dos::kTextReadSize);
+  }
+}
+
+TEST_F(DosServicesTest, DirectoryListingsCheckForABreak) {
+  for (int file = 0; file < 2500; ++file) scratch.file("f" + std::to_string(file) + ".txt");
+  Call(0x1A00, 0, kTransfer);
+  const int before = pc.host.break_checks;
+  EXPECT_FALSE(Carry(CallWithName(0x4E00, "*.TXT")));
+  EXPECT_GE(pc.host.break_checks - before, 2) << "2,500 entries";
+
+  pc.host.type_ahead("\x03");
+  EXPECT_THROW(CallWithName(0x4E00, "*.QWK"), ProgramEnded);
+  EXPECT_TRUE(pc.host.broken);
+}
+
+TEST_F(DosServicesTest, KeysTypedDuringAReadWaitInOrderAndCtrlCEndsTheProgram) {
+  scratch.file("text.txt", "one\r\ntwo\r\n");
+  pc.host.queue_key("q");
+  pc.host.type_ahead("a");
+  pc.host.type_ahead(std::string(kKeyDown));
+  const int number = FreeFileNumber();
+  OpenForReading("TEXT.TXT", number);
+  EXPECT_EQ(ReadLine(number), "one");
+  CloseFile(number);
+  EXPECT_EQ(pc.host.poll_key(), "q");
+  EXPECT_EQ(pc.host.poll_key(), "a");
+  EXPECT_EQ(pc.host.poll_key(), std::string(kKeyDown));
+
+  pc.host.type_ahead("b");
+  pc.host.type_ahead("\x03");
+  pc.host.type_ahead("c");
+  OpenForReading("TEXT.TXT", number);
+  EXPECT_THROW(AtEnd(number), ProgramEnded);
+  EXPECT_TRUE(pc.host.broken);
+  EXPECT_EQ(pc.host.poll_key(), "b") << "what came before the Ctrl+C is kept";
+  EXPECT_EQ(pc.host.poll_key(), "");
   CloseFile(number);
 }
 

@@ -236,5 +236,22 @@ TEST(BiosPrintScreen, FailsWithoutAWritablePrinter) {
   EXPECT_TRUE(fs::is_empty(dir.path()));
 }
 
+TEST(BiosPrintScreen, AFailedWriteIsThePrintersIoErrorUntilAPrintSucceeds) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  TempDir dir;
+  TestPc pc({.lpt1 = "/dev/full"});
+  constexpr uint8_t kReady = 0x90;  // not busy, selected
+  constexpr uint8_t kIoError = 0x90 | 0x08;
+  EXPECT_EQ(HighByte(Call(0x17, 0x0200, 0).ax), kReady);
+  Call(0x05, 0);
+  EXPECT_EQ(PrintScreenStatus(), 0xFF);
+  EXPECT_EQ(HighByte(Call(0x17, 0x0200, 0).ax), kIoError);
+
+  pc.assembled.bios().printer = dir.path() / "lpt1.txt";
+  Call(0x05, 0);
+  EXPECT_EQ(PrintScreenStatus(), 0x00);
+  EXPECT_EQ(HighByte(Call(0x17, 0x0200, 0).ax), kReady);
+}
+
 }  // namespace
 }  // namespace mopkit

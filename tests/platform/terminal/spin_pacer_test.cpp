@@ -53,6 +53,7 @@ class PacedHost : public Host {
     return key;
   }
   std::string wait_key() override { return poll_key(); }
+  void check_break() override {}
   void tone(int /*hertz*/, float /*ticks*/) override { pacer_.other_call(); }
   [[noreturn]] void end_program() override { std::abort(); }
 
