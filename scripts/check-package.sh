@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # check-package.sh [OUT_DIR]: builds the Debian package with dpkg-buildpackage
 # in a clean copy of the checkout's files (running the tests unless
-# DEB_BUILD_OPTIONS holds nocheck), leaves the .deb, .changes and .buildinfo in
-# OUT_DIR (build-deb/ by default), runs lintian and hardening-check on them
-# and checks what the package holds and needs; as root also installs it, runs
-# it and purges it again.
+# DEB_BUILD_OPTIONS holds nocheck), leaves the .deb, .changes and .buildinfo,
+# and the source package, in OUT_DIR (build-deb/ by default), runs lintian and
+# hardening-check on them and checks what the package holds and needs; as root
+# also installs it, runs it and purges it again.
 # shellcheck source=SCRIPTDIR/setup.sh
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 
@@ -31,8 +31,9 @@ arch="$(dpkg --print-architecture)"
 deb="mopkit_${version}_$arch.deb"
 changes="mopkit_${version}_$arch.changes"
 
+# Without the tests, their build dependencies are left out too.
 profiles=()
-[[ " ${DEB_BUILD_OPTIONS:-} " == *" nocheck "* ]] && profiles=(-P nocheck)
+[[ " ${DEB_BUILD_OPTIONS:-} " == *" nocheck "* ]] && profiles=(-Pnocheck)
 if [[ " ${DEB_BUILD_OPTIONS:-} " != *" parallel="* ]]; then
   DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:+$DEB_BUILD_OPTIONS }parallel=$(nproc)"
 fi
@@ -67,6 +68,11 @@ if ! (cd "$source_dir" && dpkg-checkbuilddeps "${profiles[@]}" 2>/dev/null); the
   mopkit_apt build-dep -y -qq --no-install-recommends "${profiles[@]}" "$source_dir" >&2
 fi
 
+# The source package, made before the build leaves anything in the copy, is
+# linted too.
+(cd "$work" && dpkg-source --build "mopkit-$version" >/dev/null) ||
+  fail "dpkg-source could not make the source package"
+
 log="$out_dir/build.log"
 echo "Building $deb in $source_dir (DEB_BUILD_OPTIONS=$DEB_BUILD_OPTIONS, log: $log)" >&2
 (cd "$source_dir" && dpkg-buildpackage -us -uc -b "${profiles[@]}") >"$log" 2>&1 || {
@@ -76,13 +82,13 @@ echo "Building $deb in $source_dir (DEB_BUILD_OPTIONS=$DEB_BUILD_OPTIONS, log: $
 [ "$(git -C "$MOPKIT_ROOT" status --porcelain)" = "$checkout_status" ] ||
   fail "building the package changed the checkout"
 rm -f -- "$out_dir"/mopkit_* "$out_dir"/mopkit-dbgsym_*
-cp -- "$work"/*.deb "$work"/*.changes "$work"/*.buildinfo "$out_dir/"
+cp -- "$work"/*.deb "$work"/*.changes "$work"/*.buildinfo "$work"/*.dsc "$work"/*.tar.* "$out_dir/"
 echo "Made $out_dir/$deb"
 
 # Every tag counts; the ones the package accepts are overridden in debian/,
 # each with its reason.
-lintian --pedantic --info --fail-on error,warning,info,pedantic "$out_dir/$changes" ||
-  fail "lintian has findings on $changes"
+lintian --pedantic --info --fail-on error,warning,info,pedantic \
+  "$out_dir/$changes" "$out_dir/mopkit_$version.dsc" || fail "lintian has findings"
 
 contents="$(dpkg-deb -c "$out_dir/$deb")"
 echo "$contents"
@@ -96,7 +102,10 @@ $expected"
 unpacked="$work/unpacked"
 dpkg-deb -x "$out_dir/$deb" "$unpacked"
 binary="$unpacked/usr/bin/mopkit"
-hardening-check "$binary" || fail "/usr/bin/mopkit is not hardened"
+# PIE, stack protector, fortified functions, full RELRO and BIND_NOW. Control
+# flow protection is not asked for: Debian 12's C start files (Scrt1.o, crti.o)
+# carry no IBT/SHSTK property, so no program linked there can be marked.
+hardening-check --nocfprotection "$binary" || fail "/usr/bin/mopkit is not hardened"
 
 depends="$(dpkg-deb -f "$out_dir/$deb" Depends)"
 echo "Depends: $depends"
