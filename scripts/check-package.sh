@@ -19,7 +19,7 @@ mkdir -p -- "$out_dir"
 out_dir="$(cd "$out_dir" && pwd)"
 
 # devscripts brings hardening-check; its recommendations are not needed.
-MOPKIT_PACKAGES=(dpkg-dev debhelper devscripts lintian git)
+MOPKIT_PACKAGES=(dpkg-dev debhelper devscripts lintian git man-db)
 MOPKIT_INSTALL_OPTIONS=(--no-install-recommends)
 mopkit_install_missing
 
