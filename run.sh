@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the program if needed, in a folder of its own so that these settings
 # never reach the test build, and runs it in the directory you are in.
+# shellcheck source=SCRIPTDIR/scripts/setup.sh
 source "$(dirname "${BASH_SOURCE[0]}")/scripts/setup.sh"
 build_dir="$MOPKIT_ROOT/build-run"
 # A folder left from a checkout at another path holds no binary of this one.

@@ -2,6 +2,7 @@
 # Builds the fuzz targets with clang into build-fuzz/ and runs each one for a
 # fixed time (FUZZ_SECONDS, 30 by default) over its seed corpus. New inputs
 # go to a scratch folder, so the corpus in the repository stays as it is.
+# shellcheck source=SCRIPTDIR/../scripts/setup.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/setup.sh"
 MOPKIT_PACKAGES+=(clang libclang-rt-14-dev)
 build_dir="${MOPKIT_FUZZ_BUILD_DIR:-$MOPKIT_ROOT/build-fuzz}"

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Checks every include against the build's target graph (see check_layers.py).
+# shellcheck source=SCRIPTDIR/setup.sh
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 MOPKIT_PACKAGES+=(python3)
 mopkit_install_missing

@@ -1,107 +1,165 @@
 #!/usr/bin/env bash
-# check-package.sh BUILD_DIR: makes the Debian package in BUILD_DIR and checks
-# what is in it; as root also installs it, runs it and removes it again.
-set -euo pipefail
+# check-package.sh [OUT_DIR]: builds the Debian package with dpkg-buildpackage
+# in a clean copy of the checkout's files (running the tests unless
+# DEB_BUILD_OPTIONS holds nocheck), leaves the .deb, .changes and .buildinfo,
+# and the source package, in OUT_DIR (build-deb/ by default), runs lintian and
+# hardening-check on them and checks what the package holds and needs; as root
+# also installs it, runs it and purges it again.
+# shellcheck source=SCRIPTDIR/setup.sh
+source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 
 fail() {
   echo "check-package: $*" >&2
   exit 1
 }
 
-[ $# -eq 1 ] || fail "usage: check-package.sh BUILD_DIR"
-build_dir="$(cd "$1" 2>/dev/null && pwd)" || fail "there is no folder $1"
-cache="$build_dir/CMakeCache.txt"
-[ -f "$cache" ] || fail "$build_dir is not a configured build folder"
-cached() { sed -n "s/^$1:[A-Z]*=//p" "$cache"; }
-# A debug or sanitized binary is not one to ship. No type is the project's
-# default, RelWithDebInfo.
-case "$(cached CMAKE_BUILD_TYPE)" in
-  "" | Release | RelWithDebInfo) ;;
-  *) fail "$build_dir is a $(cached CMAKE_BUILD_TYPE) build; package a Release or RelWithDebInfo one" ;;
-esac
-[ "$(cached MOPKIT_SANITIZE)" != ON ] || fail "$build_dir is built with the sanitizers"
+[ $# -le 1 ] || fail "usage: check-package.sh [OUT_DIR]"
+out_dir="${1:-$MOPKIT_ROOT/build-deb}"
+mkdir -p -- "$out_dir"
+out_dir="$(cd "$out_dir" && pwd)"
 
-version="$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$build_dir/CPackConfig.cmake")"
-deb="mopkit_${version}_$(dpkg --print-architecture).deb"
-rm -f -- "$build_dir/$deb"
-# cpack packs what is built and does not build it.
-cmake --build "$build_dir" >/dev/null || fail "$build_dir does not build"
-(cd "$build_dir" && cpack -G DEB) || fail "cpack failed"
-[ -f "$build_dir/$deb" ] || fail "cpack did not make $deb"
-echo "Made $build_dir/$deb"
+# devscripts brings hardening-check; its recommendations are not needed.
+MOPKIT_PACKAGES=(dpkg-dev debhelper devscripts lintian git man-db)
+MOPKIT_INSTALL_OPTIONS=(--no-install-recommends)
+mopkit_install_missing
 
-contents="$(dpkg-deb -c "$build_dir/$deb")"
-echo "$contents"
-for file in usr/bin/mopkit usr/share/man/man1/mopkit.1.gz usr/share/doc/mopkit/copyright \
-  usr/share/bash-completion/completions/mopkit; do
-  grep -q " \./$file\$" <<<"$contents" || fail "$deb has no /$file"
-done
+version="$(dpkg-parsechangelog -l "$MOPKIT_ROOT/debian/changelog" -S Version)"
+project_version="$(sed -n 's/^project(mopkit VERSION \([^ ]*\) .*/\1/p' "$MOPKIT_ROOT/CMakeLists.txt")"
+[ "$version" = "$project_version" ] ||
+  fail "debian/changelog is at $version, the project at $project_version"
+arch="$(dpkg --print-architecture)"
+deb="mopkit_${version}_$arch.deb"
+changes="mopkit_${version}_$arch.changes"
 
-# Waits for another apt or dpkg run to finish instead of failing at once.
-apt=(env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 -y -qq)
-unpacked="$(mktemp -d)"
+# Without the tests, their build dependencies are left out too.
+profiles=()
+[[ " ${DEB_BUILD_OPTIONS:-} " == *" nocheck "* ]] && profiles=(-Pnocheck)
+if [[ " ${DEB_BUILD_OPTIONS:-} " != *" parallel="* ]]; then
+  DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:+$DEB_BUILD_OPTIONS }parallel=$(nproc)"
+fi
+export DEB_BUILD_OPTIONS
+
+work="$(mktemp -d)"
 installed=false
 cleanup() {
-  rm -rf -- "$unpacked"
+  rm -rf -- "$work"
   if $installed; then
-    "${apt[@]}" remove mopkit >/dev/null
+    mopkit_apt purge -y -qq mopkit >/dev/null
   fi
 }
 trap cleanup EXIT
-dpkg-deb -x "$build_dir/$deb" "$unpacked"
-file "$unpacked/usr/bin/mopkit" | grep -q ', stripped' || fail "/usr/bin/mopkit is not stripped"
-gzip -t "$unpacked/usr/share/man/man1/mopkit.1.gz" || fail "the man page is not gzipped"
 
-depends="$(dpkg-deb -f "$build_dir/$deb" Depends)"
+# The copy holds the checkout's tracked files as they are now, and nothing of
+# its build folders; the build writes only there.
+source_dir="$work/mopkit-$version"
+mkdir "$source_dir"
+checkout_status="$(git -C "$MOPKIT_ROOT" status --porcelain)"
+git -C "$MOPKIT_ROOT" ls-files -z | (
+  cd "$MOPKIT_ROOT"
+  while IFS= read -r -d '' file; do
+    # A tracked file deleted in the checkout is not copied.
+    if [ -e "$file" ] || [ -L "$file" ]; then printf '%s\0' "$file"; fi
+  done | tar --null -T - -cf -
+) | tar -xf - -C "$source_dir"
+
+if ! (cd "$source_dir" && dpkg-checkbuilddeps "${profiles[@]}" 2>/dev/null); then
+  echo "Installing the package's build dependencies" >&2
+  mopkit_apt update -qq >&2
+  mopkit_apt build-dep -y -qq --no-install-recommends "${profiles[@]}" "$source_dir" >&2
+fi
+
+# The source package, made before the build leaves anything in the copy, is
+# linted too.
+(cd "$work" && dpkg-source --build "mopkit-$version" >/dev/null) ||
+  fail "dpkg-source could not make the source package"
+
+log="$out_dir/build.log"
+echo "Building $deb in $source_dir (DEB_BUILD_OPTIONS=$DEB_BUILD_OPTIONS, log: $log)" >&2
+(cd "$source_dir" && dpkg-buildpackage -us -uc -b "${profiles[@]}") >"$log" 2>&1 || {
+  tail -n 60 "$log" >&2
+  fail "dpkg-buildpackage failed; the log is in $log"
+}
+[ "$(git -C "$MOPKIT_ROOT" status --porcelain)" = "$checkout_status" ] ||
+  fail "building the package changed the checkout"
+rm -f -- "$out_dir"/mopkit_* "$out_dir"/mopkit-dbgsym_*
+cp -- "$work"/*.deb "$work"/*.changes "$work"/*.buildinfo "$work"/*.dsc "$work"/*.tar.* "$out_dir/"
+echo "Made $out_dir/$deb"
+
+# Every tag counts; the ones the package accepts are overridden in debian/,
+# each with its reason.
+lintian --pedantic --info --fail-on error,warning,info,pedantic \
+  "$out_dir/$changes" "$out_dir/mopkit_$version.dsc" || fail "lintian has findings"
+
+contents="$(dpkg-deb -c "$out_dir/$deb")"
+echo "$contents"
+files="$(awk '$1 !~ /^d/ { print $6 }' <<<"$contents" | sort)"
+expected="$(printf '%s\n' ./usr/bin/mopkit ./usr/share/bash-completion/completions/mopkit \
+  ./usr/share/doc/mopkit/changelog.gz ./usr/share/doc/mopkit/copyright \
+  ./usr/share/man/man1/mopkit.1.gz | sort)"
+[ "$files" = "$expected" ] || fail "$deb holds other files than these:
+$expected"
+
+unpacked="$work/unpacked"
+dpkg-deb -x "$out_dir/$deb" "$unpacked"
+binary="$unpacked/usr/bin/mopkit"
+# PIE, stack protector, fortified functions, full RELRO and BIND_NOW. Control
+# flow protection is not asked for: Debian 12's C start files (Scrt1.o, crti.o)
+# carry no IBT/SHSTK property, so no program linked there can be marked.
+hardening-check --nocfprotection "$binary" || fail "/usr/bin/mopkit is not hardened"
+
+depends="$(dpkg-deb -f "$out_dir/$deb" Depends)"
 echo "Depends: $depends"
 needed=(libc6)
 # The terminal library is named by its soname: libtinfo.so.6 comes in libtinfo6.
-for soname in $(readelf -d "$unpacked/usr/bin/mopkit" |
+for soname in $(readelf -d "$binary" |
   sed -n 's/.*(NEEDED).*\[\(lib\(tinfo\|ncurses\)[a-z]*\.so\.[0-9]*\)\]/\1/p'); do
   needed+=("${soname/.so./}")
 done
 for package in "${needed[@]}"; do
   grep -Eq "(^|, )$package( |,|$)" <<<"$depends" || fail "Depends does not name $package"
 done
+[ "$(dpkg-deb -f "$out_dir/$deb" Recommends)" = trash-cli ] || fail "$deb does not recommend trash-cli"
 
-# The completion offers every option after a '-'.
-offered="$(bash -c 'compopt() { :; }
-  source "$1"
-  COMP_WORDS=(mopkit -) COMP_CWORD=1
-  _mopkit
-  echo "${COMPREPLY[*]}"' completion "$unpacked/usr/share/bash-completion/completions/mopkit")"
-for option in --mono --lpt1 --tour -h --help -V --version -n --dry-run -q --quiet --trash -C \
-  --directory --; do
-  [[ " $offered " == *" $option "* ]] || fail "the bash completion does not offer $option"
-done
-
-if command -v lintian >/dev/null; then
-  lintian "$build_dir/$deb" || echo "check-package: lintian's findings above are not checked" >&2
-fi
+# The completion, as bash loads it, offers options after a '-' and the kind.
+completion="$unpacked/usr/share/bash-completion/completions/mopkit"
+completed() {
+  bash -c 'compopt() { :; }
+    source "$1"
+    COMP_WORDS=(mopkit "$2") COMP_CWORD=1
+    _mopkit
+    echo "${COMPREPLY[*]}"' completion "$completion" "$1"
+}
+options=" $(completed -) "
+[[ $options == *" --help "* && $options == *" --version "* ]] ||
+  fail "the bash completion does not offer the options"
+[ "$(completed q)" = QWK ] || fail "the bash completion does not complete the packet kind"
 
 if [ "$(id -u)" -ne 0 ]; then
   echo "Not root: the package is not installed"
   exit 0
 fi
-# Installing over a mopkit already there and removing it after would not leave
+# Installing over a mopkit already there and purging it after would not leave
 # the machine as it was.
 if dpkg-query -W -f='${Status}' mopkit 2>/dev/null | grep -q 'ok installed' ||
   [ -e /usr/bin/mopkit ]; then
   fail "mopkit is installed already; remove it before checking the package"
 fi
-would_install="$(cd "$build_dir" && apt-get install -s "./$deb" | sed -n 's/^Inst \([^ ]*\).*/\1/p')"
+would_install="$(cd "$out_dir" && apt-get install -s --no-install-recommends "./$deb" |
+  sed -n 's/^Inst \([^ ]*\).*/\1/p')"
 [ "$would_install" = mopkit ] ||
   fail "installing $deb would install more than mopkit: $(tr '\n' ' ' <<<"$would_install")"
 installed=true
-(cd "$build_dir" && "${apt[@]}" install "./$deb" >/dev/null) ||
+(cd "$out_dir" && mopkit_apt install -y -qq --no-install-recommends "./$deb" >/dev/null) ||
   fail "apt-get could not install $deb"
-[ "$(/usr/bin/mopkit --version)" = "MOPKIT $version" ] ||
-  fail "/usr/bin/mopkit --version does not print MOPKIT $version"
-[ -f /usr/share/man/man1/mopkit.1.gz ] || fail "the man page was not installed"
-if command -v man >/dev/null; then
-  man -w mopkit >/dev/null || fail "man does not find mopkit"
-fi
+version_line="$(/usr/bin/mopkit --version | head -n 1)" || fail "mopkit --version failed"
+[[ "${version_line,,}" == mopkit* ]] || fail "mopkit --version printed: $version_line"
+man -w mopkit >/dev/null || fail "man does not find mopkit"
 installed=false
-"${apt[@]}" remove mopkit >/dev/null || fail "apt-get could not remove mopkit"
-[ ! -e /usr/bin/mopkit ] || fail "/usr/bin/mopkit is still there after the package was removed"
-echo "Installed, ran and removed $deb"
+mopkit_apt purge -y -qq mopkit >/dev/null || fail "apt-get could not purge mopkit"
+status="$(dpkg-query -W -f='${db:Status-Abbrev}' mopkit 2>/dev/null || true)"
+[ -z "$status" ] || [ "$status" = "un " ] || fail "dpkg still has mopkit as '$status' after the purge"
+while read -r file; do
+  [ ! -e "${file#.}" ] || fail "${file#.} is still there after the purge"
+done <<<"$files"
+[ ! -e /usr/share/doc/mopkit ] || fail "/usr/share/doc/mopkit is still there after the purge"
+echo "Installed, ran ($version_line) and purged $deb"

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by run.sh, test.sh and the other scripts: installs what is missing,
 # then configures and builds into the given directory. Output goes to a log
 # unless the build fails.
@@ -7,9 +8,20 @@ MOPKIT_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # What building the program needs; a script that needs more adds to it, as
 # test.sh adds MOPKIT_TEST_PACKAGES.
 MOPKIT_PACKAGES=(cmake ninja-build g++ pkg-config libncurses-dev)
-MOPKIT_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev trash-cli
-  dpkg-dev file)
+# shellcheck disable=SC2034 # read by the scripts that source this one
+MOPKIT_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev trash-cli)
 
+# mopkit_apt ARGUMENTS...: apt-get as root (through sudo when not), with no
+# questions, waiting for another apt or dpkg run to finish instead of failing.
+mopkit_apt() {
+  local sudo=()
+  [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 "$@"
+}
+
+# mopkit_install_missing: installs what of MOPKIT_PACKAGES is missing, with
+# MOPKIT_INSTALL_OPTIONS for apt-get install.
+MOPKIT_INSTALL_OPTIONS=()
 mopkit_install_missing() {
   local missing=()
   for package in "${MOPKIT_PACKAGES[@]}"; do
@@ -17,13 +29,9 @@ mopkit_install_missing() {
       missing+=("$package")
   done
   [ ${#missing[@]} -eq 0 ] && return
-  local sudo=()
-  [ "$(id -u)" -ne 0 ] && sudo=(sudo)
   echo "Installing: ${missing[*]}" >&2
-  # Waits for another apt or dpkg run to finish instead of failing at once.
-  local apt=("${sudo[@]}" apt-get -o DPkg::Lock::Timeout=300)
-  "${apt[@]}" update -qq >&2
-  DEBIAN_FRONTEND=noninteractive "${apt[@]}" install -y -qq "${missing[@]}" >&2
+  mopkit_apt update -qq >&2
+  mopkit_apt install -y -qq "${MOPKIT_INSTALL_OPTIONS[@]}" "${missing[@]}" >&2
 }
 
 # mopkit_forget_moved_build BUILD_DIR
