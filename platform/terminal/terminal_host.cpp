@@ -24,8 +24,9 @@ namespace {
 
 using std::chrono::milliseconds;
 
-// Type-ahead kept for the program; more than a PC's fifteen keys, so a paste
-// is not cut short, but bounded.
+// Type-ahead kept for the program; more than a PC's fifteen keys, so keys
+// typed through a long pause are not lost, but bounded. (A bracketed paste
+// never gets here: the decoder drops it whole.)
 constexpr size_t kKeyboardCapacity = 256;
 // Mouse reporting and its encodings: another program may have left them
 // on, and the keyboard is all the program reads.
