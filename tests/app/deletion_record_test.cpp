@@ -137,6 +137,12 @@ TEST(DeletionRecord, ALinePerPacketThenTheCountsAndTotal) {
                "mopkit: trashed /m/A.QWK (1 byte)\n"
                "mopkit: trashed /n/A.QWK (1 byte)\n"
                "mopkit: trashed 2 packets (2 bytes)\n"},
+           Case{"an empty packet still has its size",
+                false,
+                false,
+                {Packet(Outcome::kDeleted, "/m/E.QWK", 0)},
+                "mopkit: deleted /m/E.QWK (0 bytes)\n"
+                "mopkit: deleted 1 packet (0 bytes) in /m\n"},
            Case{"a directory with a blank",
                 false,
                 false,
