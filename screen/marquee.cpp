@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "platform/console.h"
-#include "platform/core/machine.h"
 #include "platform/core/pc_clock.h"
 #include "screen/screen_writer.h"
 
@@ -40,10 +39,7 @@ void Marquee(int16_t row, int16_t& column, int16_t foreground, int16_t backgroun
     step = step + 1 > length ? 1 : step + 1;
     const size_t split = std::min(step - 1, length);
     const std::string rotated = text.substr(split) + text.substr(0, split);
-    auto at = static_cast<int16_t>(x);
-    if (const std::string_view shown = PartOnScreen(row, at, rotated); !shown.empty()) {
-      ShowText(row, at, foreground, background, std::string(shown));
-    }
+    ShowTextOnScreen(row, static_cast<int16_t>(x), foreground, background, rotated);
     WaitStep();
     if (!PollKey().empty()) return;
   }

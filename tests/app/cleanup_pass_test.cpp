@@ -109,7 +109,10 @@ class ScreenWatchHost : public TestHost {
       scanned_ = true;
       keep("scan");
     }
-    if (HighByte(in.ax) == 0x41) keep("delete");
+    if (HighByte(in.ax) == 0x41) {
+      keep("delete");
+      deleted.push_back(machine_->memory().read_asciiz(in.ds, in.dx));
+    }
   }
   void tone(int hertz, float ticks) override {
     if (hertz == kAlert.front().hertz) keep("alert");
@@ -117,6 +120,8 @@ class ScreenWatchHost : public TestHost {
   }
 
   std::vector<Shot> shots;
+  // The name each delete call was given at DS:DX.
+  std::vector<std::string> deleted;
 
  private:
   void keep(const std::string& moment) {
@@ -228,6 +233,9 @@ TEST(CleanupPass, EachMessageStandsInsideAFrameWideEnoughForIt) {
     ASSERT_EQ(pass.search_dir.size(), c.dir_length);
     EXPECT_FALSE(std::filesystem::exists(deep / "b.qwk"));
     const std::string temp = pass.search_dir.substr(0, 15);
+    // The name cell goes to DOS as it is, blanks and all.
+    EXPECT_EQ(pass.host.deleted, (std::vector<std::string>{pass.search_dir + "\\A.QWK       ",
+                                                           pass.search_dir + "\\B.QWK       "}));
 
     const std::vector<ScreenWatchHost::Shot>& shots = pass.host.shots;
     ASSERT_EQ(shots.size(), 4u);
@@ -444,6 +452,8 @@ TEST(PathMessage, ShortensOnlyWhatWouldNotFitInTheMiddleOfTheDirectory) {
       {"root", "Deleting:  ", "C:\\", "FOO.QWK     ", "", "Deleting:  C:\\FOO.QWK     "},
       {"exactly 76 stays whole", "Deleting:  ", five + "\\BBBB", "FOO.QWK     ", "",
        "Deleting:  " + five + "\\BBBB\\FOO.QWK     "},
+      {"shortened to exactly 76", "Deleting:  ", five + "\\B\\CCCCCCC", "FOO.QWK     ", "",
+       "Deleting:  C:\\AAAAAAAA\\AAAAAAAA\\AAAAAAAA\\...\\AAAAAAAA\\B\\CCCCCCC\\FOO.QWK     "},
       {"77 loses the middle", "Deleting:  ", five + "\\BBBBB", "FOO.QWK     ", "",
        "Deleting:  C:\\AAAAAAAA\\AAAAAAAA\\...\\AAAAAAAA\\AAAAAAAA\\BBBBB\\FOO.QWK     "},
       {"searching", "Searching for ",

@@ -193,6 +193,12 @@ TEST(CheckList, FrameGeometry) {
        "",
        20,
        {Top(9), Side("  Alpha  "), Side("  Beta   "), Side("  Gamma  "), Bottom(9)}},
+      // Only mode 1 has letters.
+      {"mode 3 is a bar mode",
+       3,
+       "",
+       20,
+       {Top(9), Side("  Alpha  "), Side("  Beta   "), Side("  Gamma  "), Bottom(9)}},
       // Centre 15; the title from 15 - 1.5, rounded to 14.
       {"bar mode with a title",
        kBarMode,
@@ -207,6 +213,14 @@ TEST(CheckList, FrameGeometry) {
        21,
        {Top(10), Side("  Choose  "), Rule(10), Side("  Alpha   "), Side("  Beta    "),
         Side("  Gamma   "), Bottom(10)}},
+      // Left 10 and right 22 put the centre on 16; the title from 16 - 3.5,
+      // rounded to 12.
+      {"bar mode, an odd title on an even centre",
+       kBarMode,
+       "Choices",
+       22,
+       {Top(11), Side(" Choices   "), Rule(11), Side("  Alpha    "), Side("  Beta     "),
+        Side("  Gamma    "), Bottom(11)}},
       // Centre 17; the box label from 17 - 4.5, rounded to 12.
       {"letter mode, no title",
        kLetterMode,
@@ -242,7 +256,7 @@ TEST(CheckList, FrameGeometry) {
       const auto at = c.rows[1].find(c.title);
       EXPECT_EQ(pc.attr_at(kTop + 1, kLeft + static_cast<int>(at)), kItemAttribute);
     }
-    if (c.mode == kBarMode) {
+    if (c.mode != kLetterMode) {
       const int first = kTop + rows - 4;
       const int inner = c.right - kLeft - 1;
       EXPECT_EQ(pc.row_attrs(first, kLeft + 1, c.right - 1), Repeat(inner, kBarAttribute));
@@ -254,7 +268,7 @@ TEST(CheckList, FrameGeometry) {
       EXPECT_EQ(pc.attr_at(kTop + rows - 4, 13), kItemAttribute);
       EXPECT_EQ(pc.machine.cursor(), (CursorState{box_row, 19, true, 7, 7}));
     }
-    pc.host.press(c.mode == kBarMode ? std::string(kKeyEnter) : "A");
+    pc.host.press(c.mode != kLetterMode ? std::string(kKeyEnter) : "A");
     ASSERT_TRUE(pc.host.wait_for_end());
     EXPECT_EQ(list.result, 1);
   }
@@ -332,6 +346,7 @@ TEST(CheckList, BarModeKeys) {
       {"Esc when allowed", -1, {kKeyDown, kKeyEsc}, 0, 0, "bar on line 2"},
       {"Esc when not allowed", 0, {kKeyDown, kKeyEsc, kKeyEnter}, 2, 1, "bar on line 2"},
       {"Esc with 1 coming in", 1, {kKeyEsc, kKeyEnter}, 1, 1, "bar on line 1"},
+      {"Esc with -2 coming in", -2, {kKeyEsc, kKeyEnter}, 1, 1, "bar on line 1"},
       {"other keys", 0, {"x", kKeyLeft, kKeySpace, kKeyPgDn, kKeyEnter}, 1, 4, "bar on line 1"},
   };
   for (const Case& c : cases) {

@@ -17,6 +17,7 @@ namespace {
 
 constexpr std::string_view kCtrlA = CharacterKey(1);
 constexpr std::string_view kTab = CharacterKey(9);
+constexpr std::string_view kCtrl31 = CharacterKey(31);
 constexpr std::string_view kAltD = ExtendedKey(ScanAltLetter('d'));  // NUL and 32
 constexpr std::string_view kF1 = ExtendedKey(kScanF1);
 
@@ -87,6 +88,8 @@ TEST(EditLine, PlacesThePromptAndTheFieldBetweenItsMarkers) {
        34},
       {"centring drops the half column", 0, 21, "Name", 27, 26,
        "#Name#\x10" + Repeat(21, ' ') + "\x11#", 33},
+      {"an odd width and an odd allowance", 0, 21, "Name:", 26, 25,
+       "#Name:#\x10" + Repeat(21, ' ') + "\x11#", 33},
       {"centred without a prompt", 0, 20, "", 30, 28, "#\x10" + Repeat(20, ' ') + "\x11#", 30},
       {"at a column, no prompt", 10, 10, "", 10, 8, "#\x10" + Repeat(10, ' ') + "\x11#", 10},
       {"at a column, with a prompt", 3, 4, "Go", 3, 2, "#Go#\x10    \x11#", 7},
@@ -175,6 +178,7 @@ TEST(EditLine, ABlankFieldRefusesTheKeysThatNeedText) {
       {"Esc", kKeyEsc, 0},
       {"Ins", kKeyIns, 0},
       {"another control character", kCtrlA, 1},
+      {"the last control character, 31", kCtrl31, 1},
       {"Tab", kTab, 1},
       {"another extended key", kKeyUp, 1},
       {"F1", kF1, 1},
@@ -241,6 +245,15 @@ TEST(EditLine, KeysInUse) {
        "xe        ", 11, "xe", 0},
       {"esc with the cursor inside", Typed("abc") + KeyList{kKeyHome, kKeyEsc}, Repeat(10, ' '), 10,
        "", 0},
+      // In a full field the old last character must go as the text closes up.
+      {"backspace in a full field", Typed("abcdefghij") + KeyList{kKeyBackspace}, "abcdefghi ", 19,
+       "abcdefghi", 0},
+      {"del in a full field", Typed("abcdefghij") + KeyList{kKeyHome, kKeyDel}, "bcdefghij ", 10,
+       "bcdefghij", 0},
+      {"ctrl+d in a full field", Typed("abcdefghij") + KeyList{kKeyLeft, kKeyCtrlD}, "abcdefghi ",
+       19, "abcdefghi", 0},
+      {"ctrl+t in a full field", Typed("abcd efghi") + KeyList{kKeyHome, kKeyCtrlT}, "efghi     ",
+       10, "efghi", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

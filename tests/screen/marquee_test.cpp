@@ -126,6 +126,41 @@ TEST(Marquee, RotatesOneCharacterEachStep) {
   EXPECT_EQ(pc.row_text(10), RowWith(38, "CDAB"));
 }
 
+// Up to the bottom right cell every step overwrites the one before in place:
+// the screen never scrolls, whatever the text's last column.
+TEST(Marquee, StepsInPlaceUpToTheLastCell) {
+  struct Case {
+    const char* name;
+    int16_t row;
+    int16_t column;
+    int first;
+  };
+  const Case cases[] = {
+      {"row 25 to column 80", 25, 76, 71},
+      {"row 25 to column 79", 25, 75, 70},
+      {"row 24 to column 80", 24, 76, 71},
+  };
+  const char* const steps[] = {"abcdefghij", "bcdefghija", "cdefghijab", "defghijabc"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestPc pc;
+    int16_t column = c.column;
+    pc.host.start([&] { Marquee(c.row, column, kForeground, kBackground, "abcdefghij"); });
+    for (const char* step : steps) {
+      SCOPED_TRACE(step);
+      ASSERT_TRUE(pc.host.wait_for_poll());
+      std::vector<std::string> expected(kScreenRows, kBlankRow);
+      expected[static_cast<size_t>(c.row - 1)] = RowWith(c.first, step);
+      EXPECT_EQ(ScreenText(pc), expected);
+      EXPECT_EQ(pc.row_attrs(c.row, c.first, c.first + 9), std::string(10, kMessageAttribute));
+      NoKey(pc);
+    }
+    ASSERT_TRUE(pc.host.wait_for_poll());
+    pc.host.press("x");
+    ASSERT_TRUE(pc.host.wait_for_end());
+  }
+}
+
 TEST(Marquee, KeepsRotatingAcrossMidnight) {
   TestPc pc;
   pc.host.set_time(static_cast<double>(kSecondsPerDay) - 0.2);  // four ticks before midnight

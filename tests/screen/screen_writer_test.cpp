@@ -236,7 +236,10 @@ TEST(ShowText, AForegroundFrom16OnBlinks) {
 double SecondsAfterPause(double start, int16_t seconds) {
   TestPc pc;
   pc.host.set_time(start);
-  Pause(seconds);
+  // On the program's thread, so that a pause that would never end fails the
+  // test instead of hanging it.
+  pc.host.start([seconds] { Pause(seconds); });
+  EXPECT_TRUE(pc.host.wait_for_end());
   return pc.host.ticks() * 86400.0 / kTicksPerDay;
 }
 
@@ -254,6 +257,8 @@ TEST(Pause, WaitsItsSecondsAcrossMidnight) {
       {"negative returns at once", 500.0, -5, 500.0, 500.2},
       {"three seconds from 86398 end at 1.0 after midnight", 86398.0, 3, 1.0, 1.2},
       {"one second from 86399 ends as the clock restarts", 86399.0, 1, 0.0, 0.2},
+      {"one second whose end falls in the day's last tenth ends as the clock restarts", 86398.95, 1,
+       0.0, 0.2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -190,6 +190,18 @@ TEST(TextView, ManualKeys) {
   }
 }
 
+// Only modes 1 and 2 scroll by themselves, which starts with a second's wait.
+TEST(TextView, EveryOtherModeScrollsByHand) {
+  for (const int16_t mode : {int16_t{0}, int16_t{3}, int16_t{-1}}) {
+    SCOPED_TRACE(mode);
+    ViewRun view(25, 10, mode);
+    ASSERT_TRUE(view.run({kKeyDown, kKeyEsc}));
+    EXPECT_EQ(view.state(), "lines 2-11, marker 18 on row 1");
+    EXPECT_EQ(view.alerts(), 0);
+    EXPECT_LT(view.elapsed(), 0.5);
+  }
+}
+
 TEST(TextView, AShortTextLowersTheRowsAndTheFrame) {
   ViewRun view(3, 10);
   ASSERT_TRUE(view.run({kKeyEsc}));

@@ -215,6 +215,13 @@ TEST(ListedFiles, DeleteRefusesAPacketWrittenOrReplacedSinceTheListing) {
            Case{"rewritten in place, same size",
                 [](ListedPacket& p) { p.scratch.file("mybbs.qwk", "LISTED"); },
                 DosError::kAccessDenied},
+           // What the kernel itself deleted is no longer the listed file.
+           Case{"deleted through DOS, then made again",
+                [](ListedPacket& p) {
+                  ASSERT_EQ(p.kernel.delete_file("MYBBS.QWK"), DosError::kNone);
+                  p.scratch.file("mybbs.qwk", "made again");
+                },
+                DosError::kNone},
            Case{"removed and made again",
                 [](ListedPacket& p) {
                   fs::remove(p.path());
@@ -248,26 +255,29 @@ TEST(ListedFiles, DeleteRefusesAPacketWrittenOrReplacedSinceTheListing) {
 
 // The packet directory exchanged for a link to a directory that holds files
 // of the same names, or moved away and another made in its place, between
-// two deletes.
+// two deletes, or during the second one, after its file was checked.
 TEST(ListedFiles, DeletesStayInTheDirectoryThatWasListed) {
   struct Case {
     const char* what;
     const char* other_now;  // where the never-listed directory is after the swap
     std::function<int(const TempDir&)> swap;
+    bool during_delete = false;
+  };
+  const auto move_away_for_another = [](const TempDir& s) {
+    fs::rename(s / "mail", s / "link");
+    fs::rename(s / "other", s / "mail");
+    return 0;
   };
   for (const Case& c : {
-           Case{"moved away for another", "mail",
-                [](const TempDir& s) {
-                  fs::rename(s / "mail", s / "link");
-                  fs::rename(s / "other", s / "mail");
-                  return 0;
-                }},
+           Case{"moved away for another", "mail", move_away_for_another},
            Case{"exchanged for a link", "other",
                 [](const TempDir& s) {
                   fs::create_directory_symlink(s / "other", s / "link");
                   return ::renameat2(AT_FDCWD, (s / "mail").c_str(), AT_FDCWD, (s / "link").c_str(),
                                      RENAME_EXCHANGE);
                 }},
+           Case{"moved away for another as the file is checked", "mail", move_away_for_another,
+                true},
        }) {
     TempDir scratch;
     for (const char* dir : {"mail", "other"}) {
@@ -280,7 +290,16 @@ TEST(ListedFiles, DeletesStayInTheDirectoryThatWasListed) {
     ASSERT_EQ(kernel.change_directory("MAIL"), DosError::kNone);
     ASSERT_EQ(NamesFound(kernel, "*.QWK", 0), (std::vector<std::string>{"A.QWK", "B.QWK"}));
     EXPECT_EQ(kernel.delete_file("A.QWK"), DosError::kNone) << c.what;
-    if (c.swap(scratch) != 0) {
+    if (c.during_delete) {
+      kernel.set_stat_at([&c, &scratch, swapped = false](int directory, const char* name,
+                                                         struct stat& status, int flags) mutable {
+        if (!swapped && directory != AT_FDCWD && std::string_view(name) == "b.qwk") {
+          swapped = true;
+          c.swap(scratch);
+        }
+        return ::fstatat(directory, name, &status, flags);
+      });
+    } else if (c.swap(scratch) != 0) {
       ASSERT_TRUE(errno == EINVAL || errno == ENOSYS) << c.what << ": " << errno;
       GTEST_SKIP() << "no exchanging renames on this file system";
     }

@@ -89,6 +89,8 @@ TEST(SpinPacer, APauseEndsAtItsTickBoundaryWhateverRanBeforeIt) {
     uint32_t ticks;         // the boundary it ends at, counted from its tick
   };
   const Case cases[] = {
+      {"0 s ends in its own tick", 0, 0, microseconds{100}, 0},
+      {"0 s after one read", 0, 1, microseconds{100}, 0},
       {"1 s, nothing before", 1, 0, microseconds{100}, 19},
       {"1 s after one read in its tick", 1, 1, microseconds{100}, 19},
       {"1 s after a zero pause's two reads", 1, 2, microseconds{100}, 19},

@@ -16,7 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/trash/trash_directory.h"
 #include "platform/trash/trash_info.h"
+#include "platform/trash/trash_move.h"
 #include "tests/platform/trash/environment_guard.h"
 #include "tests/platform/trash/other_file_system.h"
 #include "tests/support/temp_dir.h"
@@ -278,6 +280,52 @@ TEST_F(DesktopTrashTest, AMoveTheFileSystemRefusesLeavesNoRecordAndNoCopy) {
   EXPECT_FALSE(result.trashed);
   EXPECT_TRUE(result.why.starts_with("cannot move it into the trash: ")) << result.why;
   EXPECT_EQ(Contents(packets_ / "mail/MAIL.QWK"), "packet");
+  EXPECT_EQ(NamesIn(trash_ / "files"), std::vector<std::string>{});
+  EXPECT_EQ(NamesIn(trash_ / "info"), std::vector<std::string>{});
+}
+
+// As a bind mount gives it: a trash that a rename cannot reach. The packet is
+// never copied across.
+TEST_F(DesktopTrashTest, ATrashARenameCannotReachTakesNothing) {
+  const ScratchOnOtherFileSystem scratch;
+  if (scratch.path().empty()) GTEST_SKIP() << "no second file system at /dev/shm";
+  const TrashOpening elsewhere = OpenHomeTrash(scratch.path() / "Trash");
+  ASSERT_TRUE(elsewhere.trash) << elsewhere.why;
+  packets_.file("MAIL.QWK", "packet");
+  const std::optional<struct stat> checked = StatusOf(packets_.path(), "MAIL.QWK");
+  ASSERT_TRUE(checked);
+  const int held = ::open(packets_.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+
+  const TrashResult result = MoveIntoTrash(held, "MAIL.QWK", *checked, *elsewhere.trash,
+                                           (packets_ / "MAIL.QWK").native(), kDeletedAt);
+  ::close(held);
+  EXPECT_FALSE(result.trashed);
+  EXPECT_EQ(result.why, "cannot move it into the trash: the trash is on another file system");
+  EXPECT_EQ(Contents(packets_ / "MAIL.QWK"), "packet");
+  EXPECT_EQ(NamesIn(scratch.path() / "Trash/files"), std::vector<std::string>{});
+  EXPECT_EQ(NamesIn(scratch.path() / "Trash/info"), std::vector<std::string>{});
+}
+
+// The folder held open was moved and another made at its path: the record
+// would name the wrong file.
+TEST_F(DesktopTrashTest, AFolderNoLongerAtItsPathIsRefusedWithoutARecord) {
+  packets_.dir("mail");
+  packets_.file("mail/MAIL.QWK", "packet");
+  const std::optional<struct stat> checked = StatusOf(packets_ / "mail", "MAIL.QWK");
+  ASSERT_TRUE(checked);
+  const int held = ::open((packets_ / "mail").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  fs::rename(packets_ / "mail", packets_ / "moved");
+  packets_.dir("mail");
+
+  const std::optional<TrashUser> user = TrashUserFromEnvironment();
+  ASSERT_TRUE(user);
+  const TrashResult result =
+      MoveToTrash(held, "MAIL.QWK", packets_ / "mail", *checked, *user, kDeletedAt);
+  ::close(held);
+  EXPECT_FALSE(result.trashed);
+  EXPECT_EQ(Contents(packets_ / "moved/MAIL.QWK"), "packet");
   EXPECT_EQ(NamesIn(trash_ / "files"), std::vector<std::string>{});
   EXPECT_EQ(NamesIn(trash_ / "info"), std::vector<std::string>{});
 }
