@@ -11,6 +11,7 @@
 #include "biosutil/file_picker.h"
 #include "platform/console.h"
 #include "platform/core/pc_colours.h"
+#include "platform/core/pc_screen.h"
 #include "screen/frames.h"
 #include "screen/screen_writer.h"
 
@@ -20,7 +21,6 @@ namespace {
 
 // A message this wide still fits inside a frame as wide as the screen.
 constexpr size_t kWidestMessage = 76;
-constexpr int16_t kScreenColumns = 80;
 constexpr size_t kTableRows = 256;
 constexpr int16_t kDoubleFrame = 1;
 
@@ -38,7 +38,7 @@ class MessageFrame {
  public:
   MessageFrame(int16_t top, int16_t left, size_t widest_message) : top_(top) {
     // ShowText starts a centred message here.
-    const int start = 40 - static_cast<int>(widest_message / 2);
+    const int start = kCentreColumn - static_cast<int>(widest_message / 2);
     left_ = static_cast<int16_t>(std::clamp(start - 2, 1, static_cast<int>(left)));
   }
 

@@ -14,13 +14,13 @@
 #include "biosutil/file_attributes.h"
 #include "biosutil/machine_info.h"
 #include "bits/bit_strings.h"
+#include "platform/console.h"
 #include "platform/core/pc_colours.h"
 #include "platform/interrupts.h"
 #include "screen/check_list.h"
 #include "screen/choice_bar.h"
 #include "screen/edit_line.h"
 #include "screen/frames.h"
-#include "screen/key_wait.h"
 #include "screen/marquee.h"
 #include "screen/screen_copy.h"
 #include "screen/screen_writer.h"
@@ -53,7 +53,7 @@ void BeginPage(const std::string& name) {
 
 void BackToMenu() {
   ShowMessage(24, "Press any key for the menu.");
-  WaitForKey();
+  WaitKey();
 }
 
 void LineEditor() {
@@ -157,9 +157,9 @@ void SaveAndRestore() {
   ShowText(13, column, kBrightWhite, kRed, "Press a key: RestoreScreen brings them back,");
   column = 0;
   ShowText(14, column, kBrightWhite, kRed, "and the next key goes on with the menu.");
-  WaitForKey();
+  WaitKey();
   RestoreScreen(buffer);
-  WaitForKey();
+  WaitKey();
 }
 
 void PrintingTheScreen() {

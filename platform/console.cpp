@@ -102,7 +102,7 @@ uint8_t CellAttribute(int row, int column) { return TheMachine().cell_attr(row, 
 
 std::string PollKey() { return TheMachine().host().poll_key(); }
 
-std::string WaitKey() { return TheMachine().host().wait_key(); }
+PcKey WaitKey() { return PcKey(TheMachine().host().wait_key()); }
 
 float TimeOfDay() {
   const uint32_t ticks = TheMachine().host().clock_ticks() % kTicksPerDay;

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/pc_keys.h"
+
 namespace mopkit {
 
 // Console output on the installed machine's text screen; rows and columns 1-based.
@@ -20,7 +22,7 @@ uint8_t CellAttribute(int row, int column);
 // Keyboard: the empty text, one character, or NUL and the scan code.
 std::string PollKey();
 // The next key, waiting for it as the BIOS's waiting read does.
-std::string WaitKey();
+PcKey WaitKey();
 
 // Clock, speaker and process.
 float TimeOfDay();  // seconds since midnight, in steps of one timer tick

@@ -7,7 +7,6 @@
 #include "platform/core/pc_colours.h"
 #include "platform/core/pc_keys.h"
 #include "screen/frames.h"
-#include "screen/key_wait.h"
 #include "screen/screen_writer.h"
 
 namespace mopkit {
@@ -81,9 +80,8 @@ void ChoiceBar(int16_t row, int16_t column, int16_t box_style, int16_t word_colo
   choice = 1;
   DrawWords(row, column, word_colour, background, table, choice);
   for (;;) {
-    const std::string key = WaitForKey();
     // Only the last character counts: a capital M is Right, a capital K Left.
-    switch (static_cast<unsigned char>(key.back())) {
+    switch (WaitKey().last_code()) {
       case kCharEnter:
         return;
       case kScanRight:

@@ -7,14 +7,13 @@
 #include "platform/console.h"
 #include "platform/core/pc_colours.h"
 #include "platform/core/pc_keys.h"
-#include "screen/key_wait.h"
+#include "platform/core/pc_screen.h"
 #include "screen/screen_writer.h"
 
 namespace mopkit {
 
 namespace {
 
-constexpr int kLastColumn = 80;
 constexpr char kLeftMarker = 16;
 constexpr char kRightMarker = 17;
 constexpr int kInsertStartLine = 6;
@@ -56,11 +55,11 @@ class Field {
   void hide_cursor() const { PlaceCursor(row_, cursor_, false, kInsertStartLine, kEndLine); }
 
   // Applies a key other than Enter; false when it is refused.
-  bool apply(const std::string& key) {
-    if (key.size() == 2 && key[0] == '\0') return apply_extended(static_cast<uint8_t>(key[1]));
-    if (key.size() != 1) return false;
-    if (static_cast<uint8_t>(key[0]) > 31) return type(key[0]);
-    switch (key[0]) {
+  bool apply(PcKey key) {
+    if (key.is_extended()) return apply_extended(key.scan());
+    const char character = key.character();
+    if (static_cast<uint8_t>(character) > 31) return type(character);
+    switch (character) {
       case kCharBackspace:
         if (cursor_ <= first_) return false;
         erase(cursor_ - 1, 1);
@@ -146,7 +145,7 @@ class Field {
       redraw();
     }
     // The cursor would leave the screen past its last column.
-    if (cursor_ < kLastColumn) ++cursor_;
+    if (cursor_ < kScreenColumns) ++cursor_;
     return true;
   }
 
@@ -238,7 +237,7 @@ void EditLine(int16_t row, int16_t& column, int16_t& width, int16_t foreground, 
   const int field_width = std::abs(static_cast<int>(width));
   width = static_cast<int16_t>(field_width);
   const int allowance = prompt.empty() ? 0 : static_cast<int>(prompt.size()) + 2;
-  if (column == 0) column = static_cast<int16_t>(40 - (field_width + allowance) / 2);
+  if (column == 0) column = static_cast<int16_t>(kCentreColumn - (field_width + allowance) / 2);
 
   Field field(row, column + allowance, field_width, foreground, background);
   if (!prompt.empty()) field.put(column, prompt);
@@ -247,7 +246,7 @@ void EditLine(int16_t row, int16_t& column, int16_t& width, int16_t foreground, 
 
   for (;;) {
     field.show_cursor();
-    const std::string key = WaitForKey();
+    const PcKey key = WaitKey();
     field.hide_cursor();
     if (key == kKeyEnter) break;
     if (!field.apply(key)) Alert();

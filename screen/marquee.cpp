@@ -29,7 +29,7 @@ void WaitStep() {
 void Marquee(int16_t row, int16_t& column, int16_t foreground, int16_t background,
              const std::string& text) {
   const size_t length = text.size();
-  if (column == 0) column = 40;
+  if (column == 0) column = kCentreColumn;
   // The default rounding mode sends halves to the even neighbour.
   const auto x = static_cast<int>(
       std::nearbyint(static_cast<double>(column) - static_cast<double>(length) / 2.0));

@@ -7,13 +7,13 @@
 #include "platform/core/machine.h"
 #include "platform/core/pc_clock.h"
 #include "platform/core/pc_colours.h"
+#include "platform/core/pc_screen.h"
 #include "platform/hardware.h"
 
 namespace mopkit {
 
 namespace {
 
-constexpr int kScreenColumns = 80;
 constexpr uint16_t kMonochromeBits = 0x30;
 constexpr uint8_t kRetraceBit = 0x01;
 
@@ -92,7 +92,8 @@ void ShowText(int16_t row, int16_t& column, int16_t foreground, int16_t backgrou
   SetColours(foreground, background);
   const auto half = static_cast<int16_t>(text.size() / 2);
   if (column <= 0) {
-    const int16_t centre = column == 0 ? int16_t{40} : static_cast<int16_t>(std::abs(column));
+    const int16_t centre =
+        column == 0 ? int16_t{kCentreColumn} : static_cast<int16_t>(std::abs(column));
     // A text too long to centre starts at column 1 rather than off the screen.
     column = static_cast<int16_t>(std::max(centre - half, 1));
   }

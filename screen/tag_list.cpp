@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <optional>
 
+#include "platform/console.h"
 #include "platform/core/pc_colours.h"
 #include "platform/core/pc_keys.h"
 #include "screen/frames.h"
-#include "screen/key_wait.h"
 #include "screen/list_window.h"
 #include "screen/screen_writer.h"
 #include "screen/scroll_region.h"
@@ -164,16 +164,16 @@ void TagList(int16_t top, int16_t left, int16_t item_colour, int16_t frame_colou
   List list(top, left, item_colour, frame_colour, background, count, visible, width, items, tags);
   list.redraw();
   for (;;) {
-    const std::string key = WaitForKey();
+    const PcKey key = WaitKey();
     // Space and Enter are read by their last character, so Alt+D (NUL and
     // 32) tags too.
-    const auto code = static_cast<unsigned char>(key.back());
+    const uint8_t code = key.last_code();
     if (code == kCharSpace && tagging) {
       list.toggle_tag();
     } else if (code == kCharEnter) {
       cursor = static_cast<int16_t>(list.cursor_item());
       return;
-    } else if (key.size() != 2) {
+    } else if (!key.is_extended()) {
       Alert();
     } else {
       switch (code) {

@@ -8,8 +8,8 @@
 #include "platform/core/machine.h"
 #include "platform/core/pc_colours.h"
 #include "platform/core/pc_keys.h"
+#include "platform/core/pc_screen.h"
 #include "screen/frames.h"
-#include "screen/key_wait.h"
 #include "screen/list_window.h"
 #include "screen/screen_writer.h"
 #include "screen/scroll_region.h"
@@ -17,8 +17,6 @@
 namespace mopkit {
 
 namespace {
-
-constexpr int kScreenColumns = 80;
 
 // The frame and its divider. A frame that the screen's edge cuts is closed
 // at that edge, without its shadow, so that nothing lands off the screen.
@@ -105,7 +103,7 @@ class View {
     do {
       colour = static_cast<int16_t>(colour % 15 + 1);
       write_marker(marker_row_.value_or(1), colour, glyph_);
-    } while (PollKey() != " ");
+    } while (PollKey() != kKeySpace);
   }
 
  private:
@@ -160,14 +158,13 @@ class View {
 
 void ScrollByHand(View& view, int visible) {
   for (;;) {
-    const std::string key = WaitForKey();
-    const auto code = static_cast<unsigned char>(key.back());
-    if (code == kCharEsc) return;
-    if (key.size() != 2) {
+    const PcKey key = WaitKey();
+    if (key.last_code() == kCharEsc) return;
+    if (!key.is_extended()) {
       Alert();
       continue;
     }
-    switch (code) {
+    switch (key.scan()) {
       case kScanDown:
         if (view.at_end()) {
           Alert();
@@ -219,11 +216,11 @@ void ScrollByItself(View& view, int16_t mode) {
       if (mode == 2) {
         Pause(2);
       } else {
-        WaitForKey();
+        WaitKey();
       }
       return;
     }
-    if (key == " ") view.hold_until_space();
+    if (key == kKeySpace) view.hold_until_space();
     view.step_down();
     key = PollKey();
   }

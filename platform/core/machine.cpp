@@ -20,11 +20,11 @@ void Machine::set_up_bios_data_area() {
   memory_.write16(kBiosDataSegment, kBdaEquipment, equipment);
   memory_.write16(kBiosDataSegment, kBdaMemorySize, 640);
   memory_.write8(kBiosDataSegment, kBdaVideoMode, mono ? 7 : 3);
-  memory_.write16(kBiosDataSegment, kBdaColumns, 80);
+  memory_.write16(kBiosDataSegment, kBdaColumns, kScreenColumns);
   memory_.write16(kBiosDataSegment, kBdaCrtPort, mono ? 0x03B4 : 0x03D4);
   memory_.write8(kBiosDataSegment, kBdaLastRow, kScreenRows - 1);
   // The screen a DOS prompt leaves: blanks in grey on black.
-  for (int cell = 0; cell < 80 * kScreenRows; ++cell) {
+  for (int cell = 0; cell < kScreenColumns * kScreenRows; ++cell) {
     memory_.write8(video_segment(), static_cast<uint16_t>(cell * 2), ' ');
     memory_.write8(video_segment(), static_cast<uint16_t>(cell * 2 + 1), 0x07);
   }

@@ -10,6 +10,7 @@
 
 #include "platform/core/host.h"
 #include "platform/core/memory.h"
+#include "platform/core/pc_screen.h"
 #include "platform/core/registers.h"
 
 namespace mopkit {
@@ -36,9 +37,8 @@ inline constexpr uint16_t kBdaCrtPort = 0x0063;
 inline constexpr uint16_t kBdaLastRow = 0x0084;
 inline constexpr uint16_t kColourVideoSegment = 0xB800;
 inline constexpr uint16_t kMonoVideoSegment = 0xB000;
-inline constexpr int kScreenRows = 25;
-// The shown page of 80x25 text: a character and an attribute byte a cell.
-inline constexpr uint32_t kVideoPageBytes = 80 * kScreenRows * 2;
+// The shown page of text: a character and an attribute byte a cell.
+inline constexpr uint32_t kVideoPageBytes = kScreenColumns * kScreenRows * 2;
 
 // Where DOS loaded the program: its data segment, with the program segment
 // prefix just below it.

@@ -118,4 +118,30 @@ inline constexpr std::string_view kKeyDel = ExtendedKey(kScanDel);
 inline constexpr std::string_view kKeyCtrlLeft = ExtendedKey(kScanCtrlLeft);
 inline constexpr std::string_view kKeyCtrlRight = ExtendedKey(kScanCtrlRight);
 
+// A key read by its parts, from the form the console returns it in (one
+// character, or NUL and the scan code). It compares with the named keys above.
+class PcKey {
+ public:
+  constexpr explicit PcKey(std::string_view form)
+      : extended_(form.size() == 2 && form[0] == '\0'),
+        last_code_(form.empty() ? uint8_t{0} : static_cast<uint8_t>(form.back())) {}
+
+  constexpr bool is_extended() const { return extended_; }
+  // The scan code of an extended key; 0 for a character.
+  constexpr uint8_t scan() const { return extended_ ? last_code_ : uint8_t{0}; }
+  // The character of a character key; NUL for an extended key.
+  constexpr char character() const { return extended_ ? '\0' : static_cast<char>(last_code_); }
+  // The code of the form's last character: the scan code of an extended key,
+  // the character's code otherwise. Keys read this way take a capital P for
+  // Down (scan code 80) and Alt+D (scan code 32) for Space.
+  constexpr uint8_t last_code() const { return last_code_; }
+
+  friend constexpr bool operator==(PcKey, PcKey) = default;
+  friend constexpr bool operator==(PcKey key, std::string_view form) { return key == PcKey(form); }
+
+ private:
+  bool extended_;
+  uint8_t last_code_;
+};
+
 }  // namespace mopkit

@@ -9,11 +9,10 @@
 #include <utility>
 
 #include "platform/core/machine.h"
+#include "platform/core/pc_screen.h"
 #include "platform/terminal/terminal_colours.h"
 
 namespace mopkit {
-
-inline constexpr int kScreenColumns = 80;
 
 struct ScreenCell {
   uint8_t character = ' ';

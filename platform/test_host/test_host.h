@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/core/host.h"
+#include "platform/core/pc_screen.h"
 #include "platform/pc/pc.h"
 
 namespace mopkit {
@@ -118,9 +119,9 @@ struct TestPc {
   uint8_t char_at(int row, int column) const { return machine.cell_char(row, column); }
   uint8_t attr_at(int row, int column) const { return machine.cell_attr(row, column); }
   // Columns first..last of a row as text (the whole row by default).
-  std::string row_text(int row, int first = 1, int last = 80) const;
+  std::string row_text(int row, int first = 1, int last = kScreenColumns) const;
   // Their attributes, one byte a cell.
-  std::string row_attrs(int row, int first = 1, int last = 80) const;
+  std::string row_attrs(int row, int first = 1, int last = kScreenColumns) const;
 
   TestHost host;
   Pc assembled;

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <functional>
 #include <thread>
+#include <vector>
 
 #include "platform/core/pc_keys.h"
 #include "platform/test_host/test_host.h"
@@ -141,13 +142,13 @@ TEST(Keyboard, TheWaitingReadTakesScriptedKeysAndEndsTheProgramWithoutThem) {
 
 TEST(TestHostThread, TheWaitingReadEndsOnlyWithAPressedKey) {
   TestPc pc;
-  std::string got;
+  std::vector<PcKey> got;
   std::atomic<int> keys_taken = 0;
   pc.host.start([&] {
     for (;;) {
-      const std::string key = WaitKey();
+      const PcKey key = WaitKey();
       if (key == "q") EndProgram();
-      got += key;
+      got.push_back(key);
       ++keys_taken;
     }
   });
@@ -159,7 +160,7 @@ TEST(TestHostThread, TheWaitingReadEndsOnlyWithAPressedKey) {
   EXPECT_FALSE(pc.host.ended());
   pc.host.press(std::string(kKeyUp));
   ASSERT_TRUE(pc.host.wait_for_poll());
-  EXPECT_EQ(got, kKeyUp);
+  EXPECT_EQ(got, std::vector{PcKey(kKeyUp)});
   pc.host.press("q");
   ASSERT_TRUE(pc.host.wait_for_end());
   EXPECT_TRUE(pc.host.program_ended);
