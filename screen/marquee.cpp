@@ -5,6 +5,7 @@
 
 #include "platform/console.h"
 #include "platform/core/pc_clock.h"
+#include "platform/core/pc_screen.h"
 #include "screen/screen_writer.h"
 
 namespace mopkit {
