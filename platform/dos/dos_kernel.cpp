@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "platform/dos/dos_attributes.h"
+#include "platform/dos/dos_names.h"
 #include "platform/dos/dos_pattern.h"
 #include "platform/dos/host_directory.h"
 #include "platform/dos/removal_signals.h"

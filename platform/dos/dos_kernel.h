@@ -13,8 +13,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/dos/directory_names.h"
 #include "platform/dos/dos_error.h"
-#include "platform/dos/dos_names.h"
 #include "platform/dos/host_directory.h"
 
 namespace mopkit {
