@@ -128,8 +128,10 @@ Removal::Outcome DosKernel::remove_entry(const HeldDirectory& directory, const s
   const bool aside = static_cast<bool>(removal_.move_aside);
   if (removal_.dry_run) return aside ? Outcome::kWouldTrash : Outcome::kWouldDelete;
   if (aside) {
-    why = removal_.move_aside(directory.descriptor(), name, directory_path, entry);
-    return why.empty() ? Outcome::kTrashed : Outcome::kKept;
+    auto refused = removal_.move_aside(directory.descriptor(), name, directory_path, entry);
+    if (!refused) return Outcome::kTrashed;
+    why = std::move(*refused);
+    return Outcome::kKept;
   }
   // unlinkat never follows a symbolic link: deleting one removes the link.
   if (::unlinkat(directory.descriptor(), name.c_str(), 0) != 0) {
