@@ -34,6 +34,22 @@ void NameExtension(DirectoryNames& names, const fs::path& path, std::string_view
   if (listing) names.name(*listing);
 }
 
+// Names a host entry without reading its directory, where that gives the
+// name a reading would: a valid 8.3 name that no entry named so far holds,
+// and that no entry of the directory differs from only in case, is its own
+// DOS name whatever else the directory holds. Nothing where that cannot be
+// told so.
+DirectoryNames::Entry* NameUnlisted(DirectoryNames& names, const fs::path& path,
+                                    const std::string& host) {
+  const auto plain = PlainNameOf(host);
+  if (!plain || names.find_dos(*plain) != nullptr) return nullptr;
+  const auto directory = HeldDirectory::Open(path);
+  if (!directory) return nullptr;
+  const auto twin = HasCaseTwin(*directory, host);
+  if (!twin || *twin) return nullptr;
+  return names.name(std::span(&host, 1)).front();
+}
+
 }  // namespace
 
 DosKernel::DosKernel(const fs::path& working_dir) {
@@ -411,6 +427,8 @@ std::string DosKernel::dos_path_of(const HostDir& directory) {
   for (const auto& part : directory) {
     auto& names = names_of(parent);
     const auto* name = names.find_host(part);
+    // A large directory above the working one would delay every start.
+    if (name == nullptr) name = NameUnlisted(names, host_path(parent), part);
     if (name == nullptr) {
       NameExtension(names, host_path(parent), DosExtensionOf(part));
       // Named alone where the directory cannot be read.
