@@ -65,8 +65,8 @@ std::string NamedByFullListings(const fs::path& directory) {
 }
 
 TEST(KernelStart, TheDirectoriesAboveAreNamedAsReadingThemWholeWouldName) {
-  // What the working directory's parent holds beside it: "dir/" a directory,
-  // "name>target" a symbolic link, anything else a file.
+  // What the working directory's parent holds beside it, as MakeEntries
+  // makes it.
   struct Case {
     const char* what;
     std::vector<std::string> beside;
@@ -97,15 +97,7 @@ TEST(KernelStart, TheDirectoriesAboveAreNamedAsReadingThemWholeWouldName) {
            Case{"twins one level down only", {"work/INNER/"}, "work/Inner", "\\WORK\\INNER~1"},
        }) {
     TempDir scratch;
-    for (const std::string& entry : c.beside) {
-      if (entry.ends_with('/')) {
-        scratch.dir(entry);
-      } else if (const auto arrow = entry.find('>'); arrow != std::string::npos) {
-        fs::create_symlink(entry.substr(arrow + 1), scratch / entry.substr(0, arrow));
-      } else {
-        scratch.file(entry);
-      }
-    }
+    test_support::MakeEntries(scratch, c.beside);
     const fs::path working = scratch.dir(c.working);
     DosKernel kernel(working);
     const std::string shown = CurrentDirectory(kernel);
