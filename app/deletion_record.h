@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/dos/dos_kernel.h"
+#include "platform/dos/removal.h"
 
 namespace mopkit {
 

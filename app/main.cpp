@@ -59,7 +59,7 @@ mopkit::dos::RemovalPolicy::MoveAside MoveToDesktopTrash() {
   std::atexit(SayPassedOverTrashes);
   const auto user = mopkit::trash::TrashUserFromEnvironment();
   return [user](int directory, std::string_view name, const std::filesystem::path& directory_path,
-                const struct stat& status) -> std::string {
+                const struct stat& status) -> std::optional<std::string> {
     if (!user) return "no trash: neither XDG_DATA_HOME nor HOME names a directory";
     const auto result = mopkit::trash::MoveToTrash(directory, name, directory_path, status, *user,
                                                    std::time(nullptr));
@@ -68,7 +68,8 @@ mopkit::dos::RemovalPolicy::MoveAside MoveToDesktopTrash() {
             passed_over_trashes.end()) {
       passed_over_trashes.push_back(result.passed_over);
     }
-    return result.trashed ? std::string() : result.why;
+    if (result.trashed) return std::nullopt;
+    return result.why;
   };
 }
 

@@ -1,5 +1,6 @@
 // Find first / find next through the emulated DOS against one plain readdir
-// pass over the same directory, in the same run.
+// pass over the same directory, in the same run; and what a large parent
+// directory adds to the start of a run below it.
 #include <benchmark/benchmark.h>
 #include <dirent.h>
 #include <fcntl.h>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "biosutil/directory_scan.h"
+#include "biosutil/dos_paths.h"
 #include "platform/core/machine.h"
 #include "platform/test_host/test_host.h"
 
@@ -151,8 +153,7 @@ struct ScanFigures {
 // The fastest of a few runs each; the scan as the run makes it, on a machine
 // of its own (so its names are made by it), in a child process of its own so
 // that its peak memory is its own.
-ScanFigures MeasureScan(int entries) {
-  const PacketDirectory directory(entries, 2);
+ScanFigures MeasureScan(const PacketDirectory& directory) {
   ScanFigures figures{.readdir_seconds = 1e9, .scan_seconds = 1e9, .peak_mib = 0};
   for (int i = 0; i < kScanRepeats; ++i) {
     const auto start = std::chrono::steady_clock::now();
@@ -191,11 +192,33 @@ ScanFigures MeasureScan(int entries) {
   return figures;
 }
 
+// The start of a run in `work`, a directory of the parent's: the first DOS
+// call names the working directory's path, ancestors and all. The fastest of
+// a few, each on a machine of its own.
+double StartMilliseconds(const fs::path& parent) {
+  const fs::path work = parent / "work";
+  fs::create_directory(work);
+  double fastest = 1e9;
+  for (int i = 0; i < kScanRepeats; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    mopkit::TestPc pc({.working_dir = work});
+    std::string directory;
+    mopkit::GetCurrentDir(directory);
+    benchmark::DoNotOptimize(directory);
+    fastest = std::min(fastest, Seconds(start) * 1e3);
+  }
+  fs::remove(work);
+  return fastest;
+}
+
 void ReportScans() {
   const std::vector<int> sizes = {10'000, 100'000, 1'000'000};
   std::vector<ScanFigures> figures;
+  double start_large_parent = 0;
   for (const int entries : sizes) {
-    figures.push_back(MeasureScan(entries));
+    const PacketDirectory directory(entries, 2);
+    figures.push_back(MeasureScan(directory));
+    if (entries == sizes.back()) start_large_parent = StartMilliseconds(directory.path());
     const auto& f = figures.back();
     std::printf(
         "cleanup scan, %d entries (half packets): %.1f ms, readdir %.1f ms, ratio %.2f "
@@ -211,6 +234,13 @@ void ReportScans() {
   }
   std::printf("cleanup scan peak memory, %d entries: %.1f MiB (target at most 64)\n", sizes.back(),
               figures.back().peak_mib);
+  const PacketDirectory empty(0);
+  const double start_small_parent = StartMilliseconds(empty.path());
+  std::printf(
+      "start-up below a parent of %d entries: %.2f ms, below a parent of one: %.2f ms; the large "
+      "parent adds %.2f ms (target at most 10)\n",
+      sizes.back(), start_large_parent, start_small_parent,
+      start_large_parent - start_small_parent);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dos/directory_names.h"
 #include "platform/dos/dos_kernel.h"
 #include "platform/dos/dos_names.h"
 #include "platform/dos/dos_pattern.h"

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "platform/dos/dos_attributes.h"
+#include "platform/dos/dos_names.h"
 #include "platform/dos/dos_pattern.h"
 #include "platform/dos/host_directory.h"
 #include "platform/dos/removal_signals.h"
@@ -33,6 +34,22 @@ void NameExtension(DirectoryNames& names, const fs::path& path, std::string_view
       path, [extension](std::string_view host) { return DosExtensionOf(host) == extension; },
       check_break);
   if (listing) names.name(*listing);
+}
+
+// Names a host entry without reading its directory, where that gives the
+// name a reading would: a valid 8.3 name that no entry named so far holds,
+// and that no entry of the directory differs from only in case, is its own
+// DOS name whatever else the directory holds. Nothing where that cannot be
+// told so.
+DirectoryNames::Entry* NameUnlisted(DirectoryNames& names, const fs::path& path,
+                                    const std::string& host) {
+  const auto plain = PlainNameOf(host);
+  if (!plain || names.find_dos(*plain) != nullptr) return nullptr;
+  const auto directory = HeldDirectory::Open(path);
+  if (!directory) return nullptr;
+  const auto twin = HasCaseTwin(*directory, host);
+  if (!twin || *twin) return nullptr;
+  return names.name(std::span(&host, 1)).front();
 }
 
 }  // namespace
@@ -129,8 +146,10 @@ Removal::Outcome DosKernel::remove_entry(const HeldDirectory& directory, const s
   const bool aside = static_cast<bool>(removal_.move_aside);
   if (removal_.dry_run) return aside ? Outcome::kWouldTrash : Outcome::kWouldDelete;
   if (aside) {
-    why = removal_.move_aside(directory.descriptor(), name, directory_path, entry);
-    return why.empty() ? Outcome::kTrashed : Outcome::kKept;
+    auto refused = removal_.move_aside(directory.descriptor(), name, directory_path, entry);
+    if (!refused) return Outcome::kTrashed;
+    why = std::move(*refused);
+    return Outcome::kKept;
   }
   // unlinkat never follows a symbolic link: deleting one removes the link.
   if (::unlinkat(directory.descriptor(), name.c_str(), 0) != 0) {
@@ -411,6 +430,8 @@ std::string DosKernel::dos_path_of(const HostDir& directory) {
   for (const auto& part : directory) {
     auto& names = names_of(parent);
     const auto* name = names.find_host(part);
+    // A large directory above the working one would delay every start.
+    if (name == nullptr) name = NameUnlisted(names, host_path(parent), part);
     if (name == nullptr) {
       NameExtension(names, host_path(parent), DosExtensionOf(part), break_check_);
       // Named alone where the directory cannot be read.

@@ -13,9 +13,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/dos/directory_names.h"
 #include "platform/dos/dos_error.h"
-#include "platform/dos/dos_names.h"
 #include "platform/dos/host_directory.h"
+#include "platform/dos/removal.h"
 
 namespace mopkit {
 
@@ -41,39 +42,6 @@ struct FindData {
   uint32_t size = 0;
   std::string name;
   bool operator==(const FindData&) const = default;
-};
-
-// What became of one file that a program asked DOS to delete: the kernel's
-// own account, for the launcher's record of the run.
-struct Removal {
-  enum class Outcome { kDeleted, kTrashed, kWouldDelete, kWouldTrash, kKept };
-  Outcome outcome = Outcome::kKept;
-  // Where the file is (or was) on the host, as the directory it was listed
-  // in is named now.
-  std::filesystem::path host_path;
-  // Its size in bytes; -1 when nothing tells.
-  int64_t size = -1;
-  // Why it was kept, in the host's words.
-  std::string why;
-};
-
-// How the kernel removes what a program deletes.
-struct RemovalPolicy {
-  // Everything is checked as for a delete, and the delete reported done,
-  // but nothing is removed.
-  bool dry_run = false;
-  // Set: the entry `name` of the open `directory` (at `directory_path`,
-  // `status` as fstatat gave it of the entry itself, a symbolic link not
-  // followed) is moved there instead of unlinked; returns why it could not
-  // be, empty when it was.
-  using MoveAside = std::function<std::string(int directory, std::string_view name,
-                                              const std::filesystem::path& directory_path,
-                                              const struct stat& status)>;
-  MoveAside move_aside;
-  // Told of every file a program asked to delete, as it happens. A removal
-  // runs, from the check of the file to the end of this call, with every
-  // signal held that can be, so that none lands between the two.
-  std::function<void(const Removal&)> on_removal;
 };
 
 // Where a search stands: its snapshot and the entry that find next delivers.

@@ -1,21 +1,13 @@
 #include "platform/dos/dos_names.h"
 
 #include <algorithm>
-#include <functional>
-#include <iterator>
-
-#include "platform/dos/host_directory.h"
+#include <utility>
 
 namespace mopkit::dos {
 
 namespace {
 
 constexpr std::string_view kNamePunctuation = "!#$%&'()-@^_`{}~";
-
-struct AliasStem {
-  std::string base;
-  std::string extension;
-};
 
 // Keeps what DOS allows in a name, drops blanks and dots, and stands one
 // underscore in for anything else (a run of non-ASCII bytes is one character
@@ -55,93 +47,6 @@ std::string ExtensionPart(std::string_view extension) {
   return part + '~';
 }
 
-AliasStem StemOf(std::string_view host_name) {
-  const auto [base, extension] = SplitHostName(host_name);
-  AliasStem stem{.base = AliasPart(base), .extension = ExtensionPart(extension)};
-  if (stem.base.empty()) stem.base.push_back('_');
-  return stem;
-}
-
-// How much of the base an alias with a number of this many digits keeps.
-size_t KeptOfBase(size_t digits) { return digits < 7 ? 7 - digits : 0; }
-
-size_t DigitsOf(uint32_t number) {
-  size_t digits = 1;
-  for (; number >= 10; number /= 10) ++digits;
-  return digits;
-}
-
-std::string AliasFrom(const AliasStem& stem, uint32_t number) {
-  const std::string digits = std::to_string(number);
-  std::string alias = stem.base.substr(0, KeptOfBase(digits.size())) + "~" + digits;
-  if (!stem.extension.empty()) alias += "." + stem.extension;
-  return alias;
-}
-
-// What the aliases of one number of digits share: what they keep of the
-// base, and the extension.
-std::string FamilyKey(std::string_view prefix, std::string_view extension, size_t digits) {
-  std::string key(prefix);
-  key += '.';
-  key += extension;
-  key += static_cast<char>('0' + digits);
-  return key;
-}
-
-std::string FamilyKey(const AliasStem& stem, size_t digits) {
-  return FamilyKey(std::string_view(stem.base).substr(0, KeptOfBase(digits)), stem.extension,
-                   digits);
-}
-
-// Runs of numbers, first -> last; runs that touch are one.
-using Runs = std::map<uint32_t, uint32_t>;
-
-Runs::iterator RunHolding(Runs& runs, uint32_t number) {
-  auto run = runs.upper_bound(number);
-  if (run == runs.begin()) return runs.end();
-  --run;
-  return run->second >= number ? run : runs.end();
-}
-
-void Take(Runs& runs, uint32_t number) {
-  auto next = runs.upper_bound(number);
-  const bool joins_next = next != runs.end() && next->first == number + 1;
-  if (next != runs.begin()) {
-    const auto before = std::prev(next);
-    if (before->second >= number) return;
-    if (before->second + 1 == number) {
-      before->second = joins_next ? next->second : number;
-      if (joins_next) runs.erase(next);
-      return;
-    }
-  }
-  uint32_t last = number;
-  if (joins_next) {
-    last = next->second;
-    next = runs.erase(next);
-  }
-  runs.emplace_hint(next, number, last);
-}
-
-void Free(Runs& runs, uint32_t number) {
-  const auto run = RunHolding(runs, number);
-  if (run == runs.end()) return;
-  const auto [first, last] = *run;
-  runs.erase(run);
-  if (first < number) runs.emplace(first, number - 1);
-  if (number < last) runs.emplace(number + 1, last);
-}
-
-// Of two host names that upper-case to the same valid name, the one written
-// in upper case already keeps it; otherwise the first in byte order does, so
-// the choice does not depend on the order the directory lists them in.
-bool KeepsPlainName(std::string_view candidate, std::string_view other, std::string_view upper) {
-  const bool candidate_exact = candidate == upper;
-  const bool other_exact = other == upper;
-  if (candidate_exact != other_exact) return candidate_exact;
-  return candidate < other;
-}
-
 }  // namespace
 
 bool IsDosNameChar(char c) {
@@ -170,6 +75,13 @@ bool IsValidShortName(std::string_view name) {
   return std::all_of(base.begin(), base.end(), IsDosNameChar);
 }
 
+std::optional<std::string> PlainNameOf(std::string_view host_name) {
+  if (host_name.size() > 12) return std::nullopt;
+  std::string upper = UpperAscii(host_name);
+  if (!IsValidShortName(upper)) return std::nullopt;
+  return upper;
+}
+
 PaddedName PadName(std::string_view dos_name) {
   PaddedName padded;
   padded.fill(' ');
@@ -187,300 +99,36 @@ PaddedName PadName(std::string_view dos_name) {
   return padded;
 }
 
+AliasStem StemOf(std::string_view host_name) {
+  const auto [base, extension] = SplitHostName(host_name);
+  AliasStem stem{.base = AliasPart(base), .extension = ExtensionPart(extension)};
+  if (stem.base.empty()) stem.base.push_back('_');
+  return stem;
+}
+
+std::string AliasFrom(const AliasStem& stem, uint32_t number) {
+  const std::string digits = std::to_string(number);
+  std::string alias = stem.base.substr(0, KeptOfBase(digits.size())) + "~" + digits;
+  if (!stem.extension.empty()) alias += "." + stem.extension;
+  return alias;
+}
+
+// The one written in upper case already keeps it; otherwise the first in
+// byte order does, so the choice does not depend on the order the directory
+// lists them in.
+bool KeepsPlainName(std::string_view candidate, std::string_view other, std::string_view upper) {
+  const bool candidate_exact = candidate == upper;
+  const bool other_exact = other == upper;
+  if (candidate_exact != other_exact) return candidate_exact;
+  return candidate < other;
+}
+
 std::string MakeAlias(std::string_view host_name, int number) {
   return AliasFrom(StemOf(host_name), static_cast<uint32_t>(number));
 }
 
 std::string DosExtensionOf(std::string_view host_name) {
   return ExtensionPart(SplitHostName(host_name).second);
-}
-
-EntryIdentity IdentityOf(const struct stat& status) {
-  const auto nanoseconds = [](const timespec& time) {
-    return static_cast<int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
-  };
-  return {.device = status.st_dev,
-          .inode = status.st_ino,
-          .changed_ns = nanoseconds(status.st_ctim),
-          .modified_ns = nanoseconds(status.st_mtim),
-          .size = status.st_size};
-}
-
-size_t DirectoryNames::Index::HashOf(std::string_view key) {
-  static_assert(sizeof(size_t) == 8, "the tag is the hash's high half");
-  return std::hash<std::string_view>{}(key);
-}
-
-void DirectoryNames::Index::reserve(const std::deque<Entry>& entries, size_t count) {
-  // At most half full, so that a probe for a name not there ends soon.
-  size_t capacity = std::max<size_t>(slots_.size(), 16);
-  while (capacity < 2 * count) capacity *= 2;
-  if (capacity == slots_.size()) return;
-  std::vector<Slot> old(capacity);
-  old.swap(slots_);
-  for (const Slot& slot : old) {
-    if (slot.entry != kEmpty) place(slot.entry, HashOf(entries[slot.entry].*key_));
-  }
-}
-
-std::optional<uint32_t> DirectoryNames::Index::find(const std::deque<Entry>& entries,
-                                                    std::string_view key) const {
-  if (slots_.empty()) return std::nullopt;
-  const size_t hash = HashOf(key);
-  const uint32_t tag = TagOf(hash);
-  const size_t mask = slots_.size() - 1;
-  for (size_t at = hash & mask;; at = (at + 1) & mask) {
-    const Slot& slot = slots_[at];
-    if (slot.entry == kEmpty) return std::nullopt;
-    if (slot.tag == tag && entries[slot.entry].*key_ == key) return slot.entry;
-  }
-}
-
-void DirectoryNames::Index::insert(const std::deque<Entry>& entries, uint32_t entry) {
-  reserve(entries, count_ + 1);
-  place(entry, HashOf(entries[entry].*key_));
-  ++count_;
-}
-
-void DirectoryNames::Index::place(uint32_t entry, size_t hash) {
-  const size_t mask = slots_.size() - 1;
-  size_t at = hash & mask;
-  while (slots_[at].entry != kEmpty) at = (at + 1) & mask;
-  slots_[at] = {.entry = entry, .tag = TagOf(hash)};
-}
-
-void DirectoryNames::Index::erase(const std::deque<Entry>& entries, uint32_t entry) {
-  if (slots_.empty()) return;
-  const size_t mask = slots_.size() - 1;
-  size_t hole = HashOf(entries[entry].*key_) & mask;
-  while (slots_[hole].entry != entry) {
-    if (slots_[hole].entry == kEmpty) return;
-    hole = (hole + 1) & mask;
-  }
-  // Entries after the hole that could not sit in their home slot move up
-  // into it, so that no probe stops short of them.
-  for (size_t at = (hole + 1) & mask; slots_[at].entry != kEmpty; at = (at + 1) & mask) {
-    const size_t wanted = HashOf(entries[slots_[at].entry].*key_) & mask;
-    if (((at - wanted) & mask) >= ((at - hole) & mask)) {
-      slots_[hole] = slots_[at];
-      hole = at;
-    }
-  }
-  slots_[hole] = {};
-  --count_;
-}
-
-std::string_view DirectoryNames::Arena::add(std::string_view text) {
-  if (text.empty()) return {};
-  if (text.size() > kBlockSize - used_) {
-    blocks_.push_back(std::make_unique<char[]>(std::max(kBlockSize, text.size())));
-    used_ = 0;
-  }
-  char* const at = blocks_.back().get() + used_;
-  std::copy(text.begin(), text.end(), at);
-  used_ += text.size();
-  return {at, text.size()};
-}
-
-uint32_t& DirectoryNames::StemCounters::last(const Stem& stem) {
-  if (2 * (count_ + 1) > slots_.size()) {
-    std::vector<Slot> old(std::max<size_t>(16, 2 * slots_.size()));
-    old.swap(slots_);
-    for (const Slot& slot : old) {
-      if (slot.stem[0] != '\0') last(slot.stem) = slot.last;
-    }
-  }
-  const size_t mask = slots_.size() - 1;
-  for (size_t at = std::hash<std::string_view>{}(std::string_view(stem.data(), stem.size())) & mask;
-       ; at = (at + 1) & mask) {
-    Slot& slot = slots_[at];
-    if (slot.stem == stem) return slot.last;
-    if (slot.stem[0] == '\0') {
-      slot.stem = stem;
-      ++count_;
-      return slot.last;
-    }
-  }
-}
-
-std::vector<DirectoryNames::Entry*> DirectoryNames::name(const HostNames& host_names) {
-  return name_list(host_names);
-}
-
-std::vector<DirectoryNames::Entry*> DirectoryNames::name(std::span<const std::string> host_names) {
-  return name_list(host_names);
-}
-
-template <typename List>
-std::vector<DirectoryNames::Entry*> DirectoryNames::name_list(const List& host_names) {
-  std::vector<Entry*> entries(host_names.size(), nullptr);
-  std::vector<uint32_t> fresh;
-  for (size_t i = 0; i < host_names.size(); ++i) {
-    if (Entry* known = find_host(host_names[i])) {
-      entries[i] = known;
-    } else {
-      fresh.push_back(static_cast<uint32_t>(i));
-    }
-  }
-  if (fresh.empty()) return entries;
-  by_dos_.reserve(entries_, by_dos_.size() + fresh.size());
-
-  // Plain names are settled before any alias is made, so that an alias never
-  // takes the name that another entry of the same listing has as itself.
-  // Each is claimed by an entry of its own, whose host may still change to
-  // a twin's that keeps it rather.
-  const auto first_claim = static_cast<uint32_t>(entries_.size());
-  std::vector<std::string_view> need_alias;
-  for (const uint32_t i : fresh) {
-    const std::string_view host = host_names[i];
-    if (host.size() > 12) {
-      need_alias.push_back(host);
-      continue;
-    }
-    const std::string upper = UpperAscii(host);
-    if (!IsValidShortName(upper)) {
-      need_alias.push_back(host);
-      continue;
-    }
-    const auto holder = by_dos_.find(entries_, upper);
-    if (!holder) {
-      const std::string_view kept = arena_.add(host);
-      entries_.push_back({.host = kept, .dos = kept == upper ? kept : arena_.add(upper)});
-      by_dos_.insert(entries_, static_cast<uint32_t>(entries_.size() - 1));
-      entries[i] = &entries_.back();
-      continue;
-    }
-    Entry& claim = entries_[*holder];
-    if (*holder < first_claim) {
-      need_alias.push_back(host);
-    } else if (claim.host == host) {
-      entries[i] = &claim;
-    } else if (KeepsPlainName(host, claim.host, upper)) {
-      entries[i] = &claim;
-      need_alias.push_back(claim.host);
-      claim.host = arena_.add(host);
-    } else {
-      need_alias.push_back(host);
-    }
-  }
-  size_t named_apart = need_alias.size();
-  for (auto entry = first_claim; entry < entries_.size(); ++entry) {
-    if (entries_[entry].host != entries_[entry].dos) ++named_apart;
-  }
-  by_host_.reserve(entries_, by_host_.size() + named_apart);
-  for (auto entry = first_claim; entry < entries_.size(); ++entry) {
-    if (entries_[entry].host != entries_[entry].dos) by_host_.insert(entries_, entry);
-  }
-  // Aliases are numbered in byte order of the host names, not listing order.
-  std::sort(need_alias.begin(), need_alias.end());
-  need_alias.erase(std::unique(need_alias.begin(), need_alias.end()), need_alias.end());
-  for (const std::string_view host : need_alias) give_alias(host);
-
-  // Each claim's entry, unless a twin took it over or it is an alias.
-  for (const uint32_t i : fresh) {
-    if (entries[i] == nullptr || entries[i]->host != host_names[i]) {
-      entries[i] = find_host(host_names[i]);
-    }
-  }
-  return entries;
-}
-
-DirectoryNames::Entry* DirectoryNames::find_dos(std::string_view dos_name) {
-  const auto found = by_dos_.find(entries_, dos_name);
-  return found ? &entries_[*found] : nullptr;
-}
-
-DirectoryNames::Entry* DirectoryNames::find_host(std::string_view host_name) {
-  const auto found = number_of_host(host_name);
-  return found ? &entries_[*found] : nullptr;
-}
-
-std::optional<uint32_t> DirectoryNames::number_of_host(std::string_view host_name) const {
-  if (IsValidShortName(host_name)) {
-    const auto named = by_dos_.find(entries_, host_name);
-    if (named && entries_[*named].host == host_name) return named;
-  }
-  return by_host_.find(entries_, host_name);
-}
-
-DirectoryNames::Entry& DirectoryNames::bind(std::string_view host, std::string_view dos) {
-  if (const auto holder = by_dos_.find(entries_, dos); holder && entries_[*holder].host != host) {
-    unlink(*holder);
-  }
-  if (const auto known = number_of_host(host)) {
-    release(entries_[*known].dos);
-    unlink(*known);
-  }
-  return add(host, dos);
-}
-
-void DirectoryNames::unlink(uint32_t entry) {
-  by_dos_.erase(entries_, entry);
-  by_host_.erase(entries_, entry);
-}
-
-DirectoryNames::Entry& DirectoryNames::add(std::string_view host, std::string_view dos) {
-  const std::string_view kept = arena_.add(host);
-  Entry& entry = entries_.emplace_back();
-  entry.host = kept;
-  entry.dos = kept == dos ? kept : arena_.add(dos);
-  const auto number = static_cast<uint32_t>(entries_.size() - 1);
-  if (entry.host != entry.dos) by_host_.insert(entries_, number);
-  by_dos_.insert(entries_, number);
-  return entry;
-}
-
-void DirectoryNames::give_alias(std::string_view host) {
-  if (find_host(host) != nullptr) return;
-  const AliasStem stem = StemOf(host);
-  // Stems that share the six characters an alias keeps share one counter, so
-  // that long names alike in their first characters are named in linear time.
-  StemCounters::Stem key;
-  key.fill(' ');
-  std::copy_n(stem.base.begin(), std::min<size_t>(stem.base.size(), 6), key.begin());
-  std::copy(stem.extension.begin(), stem.extension.end(), key.begin() + 6);
-  uint32_t number = last_alias_.last(key) + 1;
-  std::string alias;
-  for (;;) {
-    const size_t digits = DigitsOf(number);
-    TakenNumbers* taken = nullptr;
-    if (digits >= 2) {
-      // Shorter prefixes are shared by stems that differ further on: what
-      // one of them took, the others step over as a whole run.
-      taken = &taken_[FamilyKey(stem, digits)];
-      if (const auto run = RunHolding(*taken, number); run != taken->end()) {
-        number = run->second + 1;
-        continue;
-      }
-    }
-    alias = AliasFrom(stem, number);
-    const bool free = by_dos_.find(entries_, alias) == std::nullopt;
-    if (taken != nullptr) Take(*taken, number);
-    if (free) break;
-    ++number;
-  }
-  last_alias_.last(key) = number;
-  add(host, alias);
-}
-
-void DirectoryNames::release(std::string_view dos) {
-  // An alias is its prefix, a '~', the number and its extension; the prefix
-  // may hold a '~' itself, the number never does.
-  const std::string_view base = dos.substr(0, dos.find('.'));
-  const auto tilde = base.rfind('~');
-  if (tilde == std::string_view::npos) return;
-  const std::string_view digits = base.substr(tilde + 1);
-  if (digits.size() < 2 || digits.front() == '0' ||
-      !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-    return;
-  }
-  const std::string_view extension =
-      base.size() == dos.size() ? std::string_view{} : dos.substr(base.size() + 1);
-  const auto family = taken_.find(FamilyKey(base.substr(0, tilde), extension, digits.size()));
-  if (family == taken_.end()) return;
-  uint32_t number = 0;
-  for (const char c : digits) number = number * 10 + static_cast<uint32_t>(c - '0');
-  Free(family->second, number);
 }
 
 }  // namespace mopkit::dos

@@ -5,6 +5,7 @@
 
 #include "platform/dos/dos_attributes.h"
 #include "platform/dos/dos_kernel.h"
+#include "platform/dos/dos_names.h"
 #include "platform/dos/dos_pattern.h"
 #include "platform/dos/host_directory.h"
 

@@ -5,13 +5,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdint>
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace mopkit::dos {
 
 namespace {
 
 constexpr int kDirectoryFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+// The letters of an 8.3 name: eight of the base and three of the extension.
+constexpr size_t kMostLettersProbed = 11;
 
 }  // namespace
 
@@ -102,6 +108,29 @@ std::optional<HostNames> ReadHostDirectory(const std::filesystem::path& path,
   const auto directory = HeldDirectory::Open(path);
   if (!directory) return std::nullopt;
   return ReadHostDirectory(*directory, keep, check_break);
+}
+
+std::optional<bool> HasCaseTwin(const HeldDirectory& directory, std::string_view name) {
+  std::vector<size_t> letters;
+  for (size_t i = 0; i < name.size(); ++i) {
+    const char c = name[i];
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) letters.push_back(i);
+  }
+  if (letters.size() > kMostLettersProbed) return std::nullopt;
+  std::string variant(name);
+  for (uint32_t flips = 1; flips < (uint32_t{1} << letters.size()); ++flips) {
+    for (size_t bit = 0; bit < letters.size(); ++bit) {
+      const char c = name[letters[bit]];
+      const bool flip = ((flips >> bit) & 1) != 0;
+      variant[letters[bit]] = flip ? static_cast<char>(c ^ 0x20) : c;
+    }
+    struct stat status {};
+    if (::fstatat(directory.descriptor(), variant.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
+      return true;
+    }
+    if (errno != ENOENT) return std::nullopt;
+  }
+  return false;
 }
 
 }  // namespace mopkit::dos

@@ -75,4 +75,13 @@ std::optional<HostNames> ReadHostDirectory(const std::filesystem::path& path,
                                            const std::function<bool(std::string_view)>& keep,
                                            const std::function<void()>& check_break = {});
 
+// Whether the directory holds an entry (of any kind, a dangling link too)
+// whose name differs from `name` only in the case of its ASCII letters. Each
+// such name is looked up rather than the directory read, 2^k - 1 lookups
+// for k letters: meant for names of at most 11 letters, as 8.3 names are.
+// Nothing when that cannot be told: a lookup failed for another reason than
+// the name's absence, or the name has more letters. Where the file system
+// ignores case, the name's own entry answers the lookups: a twin.
+std::optional<bool> HasCaseTwin(const HeldDirectory& directory, std::string_view name);
+
 }  // namespace mopkit::dos

@@ -5,12 +5,14 @@
 #include <stdio.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/dos/directory_names.h"
 #include "platform/dos/dos_names.h"
 #include "tests/platform/dos/kernel_fixture.h"
 #include "tests/support/host_files.h"
@@ -39,6 +41,87 @@ TEST(KernelStart, CurrentDirectoryIsTheWorkingDirectoryInDosNames) {
   // The path DOS shows leads back to the same place.
   EXPECT_EQ(kernel.change_directory("C:\\" + directory), DosError::kNone);
   EXPECT_EQ(CurrentDirectory(kernel), directory);
+}
+
+// The DOS path of a host directory as reading each directory above it whole
+// names it: each component named among every entry of its parent at once.
+std::string NamedByFullListings(const fs::path& directory) {
+  std::string shown;
+  fs::path parent = directory.root_path();
+  for (const auto& part : directory.relative_path()) {
+    std::vector<std::string> all;
+    for (const auto& entry : fs::directory_iterator(parent)) {
+      all.push_back(entry.path().filename().string());
+    }
+    DirectoryNames names;
+    names.name(all);
+    const auto* name = names.find_host(part.string());
+    if (name == nullptr) return "no name for " + part.string();
+    if (!shown.empty()) shown += '\\';
+    shown += name->dos;
+    parent /= part;
+  }
+  return shown;
+}
+
+TEST(KernelStart, TheDirectoriesAboveAreNamedAsReadingThemWholeWouldName) {
+  // What the working directory's parent holds beside it, as MakeEntries
+  // makes it.
+  struct Case {
+    const char* what;
+    std::vector<std::string> beside;
+    std::string working;  // made as a directory, with its parents
+    const char* shown;    // the end of the DOS path
+  };
+  for (const Case& c : {
+           Case{"no twin", {"other.txt", "Long Directory Name/"}, "work", "\\WORK"},
+           Case{"no letters to vary", {"2024.txt"}, "2024", "\\2024"},
+           Case{"a twin in upper case", {"WORK/"}, "work", "\\WORK~1"},
+           Case{"a twin earlier in byte order", {"Work"}, "work", "\\WORK~1"},
+           Case{"a twin later in byte order", {"work"}, "Work", "\\WORK"},
+           Case{"twins in several letters",
+                {"MAIL.box", "Mail.Box/", "mail.boX"},
+                "mail.box",
+                "\\MAIL~3.BOX"},
+           Case{"a twin in the last of eleven letters",
+                {"abcdefgh.ijK"},
+                "abcdefgh.ijk",
+                "\\ABCDEF~1.IJK"},
+           Case{"a name that needs an alias, beside one that looks like one",
+                {"longdi~1/", "Long Directory Other/"},
+                "Long Directory Name",
+                "\\LONGDI~2"},
+           Case{"a plain name shaped like a neighbour's alias", {"f o o/"}, "foo~1", "\\FOO~1"},
+           Case{"a twin that is a dangling link", {"WORK>nowhere"}, "work", "\\WORK~1"},
+           Case{"a twin that links to the directory itself", {"Work>work"}, "work", "\\WORK~1"},
+           Case{"twins one level down only", {"work/INNER/"}, "work/Inner", "\\WORK\\INNER~1"},
+       }) {
+    TempDir scratch;
+    test_support::MakeEntries(scratch, c.beside);
+    const fs::path working = scratch.dir(c.working);
+    DosKernel kernel(working);
+    const std::string shown = CurrentDirectory(kernel);
+    EXPECT_EQ(shown, NamedByFullListings(fs::canonical(working))) << c.what;
+    EXPECT_TRUE(shown.ends_with(c.shown)) << c.what << ": " << shown;
+    // A search of the parent shows the working directory by the same name.
+    const std::string last = shown.substr(shown.rfind('\\') + 1);
+    ASSERT_EQ(kernel.change_directory(".."), DosError::kNone) << c.what;
+    const auto listed = test_support::FindAll(kernel, "*.*", 0x3F);
+    const auto found = std::find_if(listed.begin(), listed.end(),
+                                    [&last](const FindData& data) { return data.name == last; });
+    ASSERT_NE(found, listed.end()) << c.what;
+    EXPECT_EQ(found->attribute & kDirectory, kDirectory) << c.what;
+  }
+}
+
+TEST(KernelStart, AWorkingDirectoryReachedThroughALinkIsNamedWhereItIs) {
+  TempDir scratch;
+  scratch.dir("real");
+  scratch.dir("REAL");
+  fs::create_directory_symlink("real", scratch / "via");
+  DosKernel kernel(scratch / "via");
+  EXPECT_EQ(CurrentDirectory(kernel), NamedByFullListings(fs::canonical(scratch / "real")));
+  EXPECT_TRUE(CurrentDirectory(kernel).ends_with("\\REAL~1"));
 }
 
 TEST(KernelStart, AWorkingDirectoryTooDeepForDosBecomesTheDriveRoot) {

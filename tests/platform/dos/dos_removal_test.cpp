@@ -10,6 +10,7 @@
 #include <atomic>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -96,17 +97,21 @@ TEST(Removals, ADryRunChecksAndReportsButRemovesNothing) {
 // Moves aside into "aside/" of the same temporary directory, noting what it
 // was given.
 struct AsideMover {
-  std::string operator()(int directory, std::string_view name, const fs::path& directory_path,
-                         const struct stat& status) const {
+  std::optional<std::string> operator()(int directory, std::string_view name,
+                                        const fs::path& directory_path,
+                                        const struct stat& status) const {
     seen->push_back(directory_path / name);
     EXPECT_TRUE(S_ISREG(status.st_mode));
-    if (!why.empty()) return why;
+    if (why) return why;
     const std::string from(name);
-    return ::renameat(directory, from.c_str(), AT_FDCWD, (target / from).c_str()) == 0 ? ""
-                                                                                       : "failed";
+    if (::renameat(directory, from.c_str(), AT_FDCWD, (target / from).c_str()) != 0) {
+      return "failed";
+    }
+    return std::nullopt;
   }
   fs::path target;
-  std::string why;
+  // Why the move is refused; nothing for a move made.
+  std::optional<std::string> why;
   std::vector<fs::path>* seen;
 };
 
@@ -114,13 +119,13 @@ TEST(Removals, MovedAsideInsteadOfUnlinkedOrKeptWhenTheMoveFails) {
   struct Case {
     const char* what;
     bool dry_run;
-    std::string why;
+    std::optional<std::string> why;
     Outcome outcome;
     bool left_in_place;
   };
   for (const Case& c : {
-           Case{"moved", false, "", Outcome::kTrashed, false},
-           Case{"a dry run moves nothing", true, "", Outcome::kWouldTrash, true},
+           Case{"moved", false, std::nullopt, Outcome::kTrashed, false},
+           Case{"a dry run moves nothing", true, std::nullopt, Outcome::kWouldTrash, true},
            Case{"no place to move it to", false, "no trash on its file system", Outcome::kKept,
                 true},
        }) {
@@ -131,7 +136,7 @@ TEST(Removals, MovedAsideInsteadOfUnlinkedOrKeptWhenTheMoveFails) {
          .move_aside = AsideMover{.target = target.path(), .why = c.why, .seen = &seen}});
     ASSERT_FALSE(run.removals.empty()) << c.what;
     EXPECT_EQ(run.removals[0].outcome, c.outcome) << c.what;
-    EXPECT_EQ(run.removals[0].why, c.why) << c.what;
+    EXPECT_EQ(run.removals[0].why, c.why.value_or("")) << c.what;
     EXPECT_EQ(run.scratch.exists("good.qwk"), c.left_in_place) << c.what;
     EXPECT_EQ(target.exists("good.qwk"), c.outcome == Outcome::kTrashed) << c.what;
     // Only the one packet that passed every check is offered to the mover.
@@ -169,7 +174,7 @@ TEST(Removals, ALinkIsMovedAsideAsTheLinkItself) {
   DosKernel kernel(scratch.path());
   kernel.set_removal_policy(
       {.move_aside = [&target](int directory, std::string_view name, const fs::path&,
-                               const struct stat& status) -> std::string {
+                               const struct stat& status) -> std::optional<std::string> {
          // As a trash checks a move: what arrived must be the entry it was given.
          const std::string from(name);
          const fs::path to = target / from;
@@ -178,9 +183,10 @@ TEST(Removals, ALinkIsMovedAsideAsTheLinkItself) {
              ::lstat(to.c_str(), &moved) != 0) {
            return "failed";
          }
-         return moved.st_dev == status.st_dev && moved.st_ino == status.st_ino
-                    ? ""
-                    : "it changed after it was listed";
+         if (moved.st_dev != status.st_dev || moved.st_ino != status.st_ino) {
+           return "it changed after it was listed";
+         }
+         return std::nullopt;
        },
        .on_removal = [&removals](const Removal& removal) { removals.push_back(removal); }});
   ASSERT_EQ(NamesFound(kernel, "*.QWK", 0), std::vector<std::string>{"LINK.QWK"});

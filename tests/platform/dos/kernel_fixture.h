@@ -47,6 +47,20 @@ inline std::string CurrentDirectory(dos::DosKernel& kernel) {
   return directory;
 }
 
+// Entries made as the texts describe them: "name/" a directory (with its
+// parents), "name>target" a symbolic link, anything else an empty file.
+inline void MakeEntries(const TempDir& scratch, const std::vector<std::string>& entries) {
+  for (const std::string& entry : entries) {
+    if (entry.ends_with('/')) {
+      scratch.dir(entry);
+    } else if (const auto arrow = entry.find('>'); arrow != std::string::npos) {
+      std::filesystem::create_symlink(entry.substr(arrow + 1), scratch / entry.substr(0, arrow));
+    } else {
+      scratch.file(entry);
+    }
+  }
+}
+
 // A kernel whose current directory is a fresh temporary directory.
 class KernelTest : public ::testing::Test {
  protected:

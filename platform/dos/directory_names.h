@@ -1,0 +1,153 @@
+#pragma once
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/dos/dos_names.h"
+#include "platform/dos/number_runs.h"
+
+namespace mopkit::dos {
+
+// Which file an entry is. A file put in its place may get the old inode
+// number back, and one rewritten in place keeps it; the change time moves on
+// every write, rename and new link, and no user can set it.
+struct EntryIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  int64_t changed_ns = 0;
+  int64_t modified_ns = 0;
+  off_t size = 0;
+  bool operator==(const EntryIdentity&) const = default;
+};
+EntryIdentity IdentityOf(const struct stat& status);
+
+class HeldDirectory;
+class HostNames;
+
+// The DOS names of one host directory's entries, both ways. A name, once
+// given, stays with its host entry for the rest of the run. Names live back
+// to back in blocks that never move, and the indexes hold entry numbers, so
+// that a large directory costs a few dozen bytes an entry.
+class DirectoryNames {
+ public:
+  struct Entry {
+    std::string_view host;
+    std::string_view dos;
+    struct Listing {
+      EntryIdentity identity;
+      // The directory it was listed in, for as long as the kernel holds it.
+      std::weak_ptr<const HeldDirectory> directory;
+    };
+    // Set when a search last listed the entry; apart, as few entries of a
+    // large directory ever are.
+    std::unique_ptr<Listing> listed;
+
+    PaddedName padded() const { return PadName(dos); }
+  };
+
+  // The entry of each host name, in order; names not seen before are named
+  // here. The pointers stay valid for the table's lifetime.
+  std::vector<Entry*> name(const HostNames& host_names);
+  std::vector<Entry*> name(std::span<const std::string> host_names);
+  Entry* find_dos(std::string_view dos_name);
+  Entry* find_host(std::string_view host_name);
+  // Names an entry that DOS itself has just made, taking the name over from
+  // an entry that no longer exists.
+  Entry& bind(std::string_view host, std::string_view dos);
+  size_t size() const { return by_dos_.size(); }
+
+ private:
+  // Entry numbers in open addressing, found by one of the entry's names.
+  class Index {
+   public:
+    explicit Index(std::string_view Entry::*key) : key_(key) {}
+    size_t size() const { return count_; }
+    // Room for `count` entries without growing.
+    void reserve(const std::deque<Entry>& entries, size_t count);
+    std::optional<uint32_t> find(const std::deque<Entry>& entries, std::string_view key) const;
+    void insert(const std::deque<Entry>& entries, uint32_t entry);
+    void erase(const std::deque<Entry>& entries, uint32_t entry);
+
+   private:
+    static constexpr uint32_t kEmpty = UINT32_MAX;
+    // An entry number and the high half of its name's hash, which settles
+    // most comparisons without reading the entry.
+    struct Slot {
+      uint32_t entry = kEmpty;
+      uint32_t tag = 0;
+    };
+    static size_t HashOf(std::string_view key);
+    static uint32_t TagOf(size_t hash) { return static_cast<uint32_t>(hash >> 32); }
+    void place(uint32_t entry, size_t hash);
+
+    std::string_view Entry::*key_;
+    std::vector<Slot> slots_;
+    size_t count_ = 0;
+  };
+
+  // Blocks of name bytes; a view into one stays valid as long as the table.
+  class Arena {
+   public:
+    std::string_view add(std::string_view text);
+
+   private:
+    static constexpr size_t kBlockSize = 64 * 1024;
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    size_t used_ = kBlockSize;
+  };
+
+  // The last alias number used for each alias stem: the six characters of
+  // the base that an alias keeps at most, blank-filled, and the extension
+  // (neither holds a blank). In open addressing; a slot with no stem is free.
+  class StemCounters {
+   public:
+    using Stem = std::array<char, 9>;
+    uint32_t& last(const Stem& stem);
+
+   private:
+    struct Slot {
+      Stem stem{};
+      uint32_t last = 0;
+    };
+    std::vector<Slot> slots_;
+    size_t count_ = 0;
+  };
+
+  template <typename List>
+  std::vector<Entry*> name_list(const List& host_names);
+  std::optional<uint32_t> number_of_host(std::string_view host_name) const;
+  Entry& add(std::string_view host, std::string_view dos);
+  void give_alias(std::string_view host);
+  // Takes the entry out of both indexes; it stays in memory, unnamed.
+  void unlink(uint32_t entry);
+  // Forgets a DOS name given up, should it be a number taken.
+  void release(std::string_view dos);
+
+  Arena arena_;
+  std::deque<Entry> entries_;
+  // Every entry is found by its DOS name; by its host name apart only where
+  // the two differ, as they do not for a host name already valid for DOS.
+  Index by_dos_{&Entry::dos};
+  Index by_host_{&Entry::host};
+  StemCounters last_alias_;
+  // By alias prefix, extension and number of digits, for numbers of two
+  // digits or more: a one-digit alias keeps the whole stem, which no other
+  // stem shares.
+  // Alias numbers known to be taken there: stems whose aliases meet step
+  // over each other's numbers a run at a time.
+  std::unordered_map<std::string, NumberRuns> taken_;
+};
+
+}  // namespace mopkit::dos
