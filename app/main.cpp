@@ -24,6 +24,7 @@
 #include "app/run.h"
 #include "app/tour.h"
 #include "platform/pc/pc.h"
+#include "platform/terminal/closing_text.h"
 #include "platform/terminal/terminal_colours.h"
 #include "platform/terminal/terminal_host.h"
 #include "platform/terminal/terminal_info.h"
