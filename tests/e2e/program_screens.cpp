@@ -68,4 +68,9 @@ Reached WaitForScreen(PtySession& session, int row, int column, std::string_view
   return reached;
 }
 
+bool LaunchToList(PtySession& session) {
+  return WaitForBanner(session) &&
+         WaitForScreen(session, kListTop, 18, kListTitle) == Reached::kScreen;
+}
+
 }  // namespace mopkit::e2e

@@ -45,4 +45,9 @@ enum class Reached { kScreen, kFarewellInstead, kTimedOut };
 // farewell instead ends the wait at once.
 Reached WaitForScreen(PtySession& session, int row, int column, std::string_view text);
 
+// Follows the session's launch through the banner to the list of packets,
+// the opening of every run that tags: false when the run went elsewhere or
+// timed out (the screen shows where it stands).
+bool LaunchToList(PtySession& session);
+
 }  // namespace mopkit::e2e
