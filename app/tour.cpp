@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,13 +15,13 @@
 #include "biosutil/file_attributes.h"
 #include "biosutil/machine_info.h"
 #include "bits/bit_strings.h"
+#include "platform/console.h"
 #include "platform/core/pc_colours.h"
 #include "platform/interrupts.h"
 #include "screen/check_list.h"
 #include "screen/choice_bar.h"
 #include "screen/edit_line.h"
 #include "screen/frames.h"
-#include "screen/key_wait.h"
 #include "screen/marquee.h"
 #include "screen/screen_copy.h"
 #include "screen/screen_writer.h"
@@ -53,7 +54,7 @@ void BeginPage(const std::string& name) {
 
 void BackToMenu() {
   ShowMessage(24, "Press any key for the menu.");
-  WaitForKey();
+  WaitKey();
 }
 
 void LineEditor() {
@@ -148,8 +149,14 @@ void ScrollingMessage() {
 // then starts again with its bar on the first line, so the restored picture
 // waits for a key of its own.
 void SaveAndRestore() {
-  ScreenBuffer buffer(2000);
-  SaveScreen(buffer);
+  std::optional<ScreenBuffer> buffer = ScreenBuffer::Allocate(2000);
+  if (!buffer) {
+    BeginPage("Saving the screen");
+    Say(5, "No memory is left for a buffer of the screen's 2,000 cells.", kYellow);
+    BackToMenu();
+    return;
+  }
+  SaveScreen(*buffer);
   DrawBox(9, 12, 16, 68, 5, kBrightWhite, kRed, " SaveScreen ");
   int16_t column = 0;
   ShowText(11, column, kBrightWhite, kRed, "The screen's 2,000 cells are saved in a buffer.");
@@ -157,9 +164,9 @@ void SaveAndRestore() {
   ShowText(13, column, kBrightWhite, kRed, "Press a key: RestoreScreen brings them back,");
   column = 0;
   ShowText(14, column, kBrightWhite, kRed, "and the next key goes on with the menu.");
-  WaitForKey();
-  RestoreScreen(buffer);
-  WaitForKey();
+  WaitKey();
+  RestoreScreen(*buffer);
+  WaitKey();
 }
 
 void PrintingTheScreen() {
