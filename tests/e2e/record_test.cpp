@@ -103,9 +103,8 @@ TEST_P(Record, TwoOfThreeTaggedPackets) {
   }
   PtySession session(launch);
   const TerminalScreen& screen = session.screen();
-  ASSERT_TRUE(WaitForBanner(session)) << screen.dump();
-  ASSERT_EQ(WaitForScreen(session, kListTop + 3, kStripColumn + 1, "C.QWK"), Reached::kScreen)
-      << screen.dump();
+  ASSERT_TRUE(LaunchToList(session)) << screen.dump();
+  ASSERT_TRUE(session.wait_for_text(kListTop + 3, kStripColumn + 1, "C.QWK")) << screen.dump();
   session.type(" ");
   session.press(VTERM_KEY_DOWN);
   session.press(VTERM_KEY_DOWN);
@@ -213,9 +212,8 @@ TEST(RecordAfterCtrlC, HoldsTheDeletesDoneBeforeIt) {
   for (const char* name : {"A.QWK", "C.QWK"}) dir.add({.name = name, .size = 100});
   PtySession session(LaunchIn(dir, {"QWK"}));
   const TerminalScreen& screen = session.screen();
-  ASSERT_TRUE(WaitForBanner(session)) << screen.dump();
-  ASSERT_EQ(WaitForScreen(session, kListTop + 2, kStripColumn + 1, "C.QWK"), Reached::kScreen)
-      << screen.dump();
+  ASSERT_TRUE(LaunchToList(session)) << screen.dump();
+  ASSERT_TRUE(session.wait_for_text(kListTop + 2, kStripColumn + 1, "C.QWK")) << screen.dump();
   session.type(" ");
   session.press(VTERM_KEY_DOWN);
   session.type(" ");
@@ -373,9 +371,8 @@ TEST_P(RecordOfADirectoryGoneAway, ListsEveryTaggedPacketAsKeptAndCountsThem) {
   }
   PtySession session(launch);
   const TerminalScreen& screen = session.screen();
-  ASSERT_TRUE(WaitForBanner(session)) << screen.dump();
-  ASSERT_EQ(WaitForScreen(session, kListTop + 2, kStripColumn + 1, "C.QWK"), Reached::kScreen)
-      << screen.dump();
+  ASSERT_TRUE(LaunchToList(session)) << screen.dump();
+  ASSERT_TRUE(session.wait_for_text(kListTop + 2, kStripColumn + 1, "C.QWK")) << screen.dump();
   session.type(" ");
   session.press(VTERM_KEY_DOWN);
   session.type(" ");
