@@ -55,17 +55,6 @@ void ExpectListOfTheTwoPackets(const TerminalScreen& screen) {
   EXPECT_TRUE(ShowsText(screen, kListTop + 3, 15, "╚", kGrey, kBlack));
 }
 
-// Tags the list's first two packets, as a user would: a blank, Down, a blank.
-bool TagTheFirstTwo(PtySession& session) {
-  session.type(" ");
-  session.press(VTERM_KEY_DOWN);
-  session.type(" ");
-  const TerminalScreen& screen = session.screen();
-  if (!session.wait_until([&] { return screen.cell(10, kStripColumn).ch == U'>'; })) return false;
-  session.settle();
-  return true;
-}
-
 TEST(PacketKind, FromTheCommandLineInAnyCaseWithBlanks) {
   struct Case {
     const char* name;

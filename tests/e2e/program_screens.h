@@ -50,4 +50,8 @@ Reached WaitForScreen(PtySession& session, int row, int column, std::string_view
 // timed out (the screen shows where it stands).
 bool LaunchToList(PtySession& session);
 
+// Tags the list's first two packets as a user would (a blank, Down, a blank)
+// and waits for the second one's mark: false when it does not come.
+bool TagTheFirstTwo(PtySession& session);
+
 }  // namespace mopkit::e2e
