@@ -72,8 +72,19 @@ TEST_F(ClosingTextOnTheTerminal,
   const int fd = open(ttyname(slave_), O_WRONLY | O_NOCTTY | O_NONBLOCK);
   ASSERT_GE(fd, 0);
   const std::string filler(4096, 'x');
+  // The terminal passes what it holds on towards its reader in the
+  // background, which makes room again: it is full once it stays so.
   size_t filled = 0;
-  for (ssize_t put = 0; (put = write(fd, filler.data(), filler.size())) > 0;) filled += put;
+  for (int refused = 0; refused < 5;) {
+    const ssize_t put = write(fd, filler.data(), filler.size());
+    if (put > 0) {
+      filled += static_cast<size_t>(put);
+      refused = 0;
+    } else {
+      ++refused;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
   close(fd);
   ASSERT_EQ(write(go[1], "g", 1), 1);
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
