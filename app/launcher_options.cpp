@@ -168,7 +168,7 @@ class Parser {
   // A word like an option that is not the launcher's is most likely a typing
   // error; the first one is named.
   void refuse(std::string why) {
-    if (options_.error.empty()) options_.error = std::move(why);
+    if (!options_.error) options_.error = std::move(why);
   }
 
   LauncherOptions& options_;
@@ -249,20 +249,20 @@ std::string LauncherVersion(std::string_view version) {
          "There is NO WARRANTY, to the extent permitted by law.\n";
 }
 
-std::string OpenPrinterFile(const std::filesystem::path& file) {
+std::optional<std::string> OpenPrinterFile(const std::filesystem::path& file) {
   const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) return "cannot print to " + file.string() + ": " + std::strerror(errno);
   ::close(fd);
-  return {};
+  return std::nullopt;
 }
 
-std::string EnterDirectory(const std::filesystem::path& dir) {
+std::optional<std::string> EnterDirectory(const std::filesystem::path& dir) {
   if (::chdir(dir.c_str()) != 0)
     return "cannot work in " + dir.string() + ": " + std::strerror(errno);
-  return {};
+  return std::nullopt;
 }
 
-std::string StartDirectory(std::filesystem::path& dir) {
+std::optional<std::string> StartDirectory(std::filesystem::path& dir) {
   std::error_code error;
   dir = std::filesystem::current_path(error);
   // No path of PATH_MAX bytes or more reaches a file, so nothing below such
@@ -271,7 +271,7 @@ std::string StartDirectory(std::filesystem::path& dir) {
     return "the current directory's path is longer than the system's limit of " +
            std::to_string(PATH_MAX - 1) + " bytes";
   }
-  if (!error) return {};
+  if (!error) return std::nullopt;
   if (error == std::errc::no_such_file_or_directory) {
     return "the current directory no longer exists";
   }

@@ -32,8 +32,8 @@ struct LauncherOptions {
   // As DOS keeps it: a blank, then the words joined by blanks, in code page
   // 437; empty when there are no words.
   std::string command_tail;
-  // Why the words cannot be used; empty when they can.
-  std::string error;
+  // Why the words cannot be used; none when they can.
+  std::optional<std::string> error;
 };
 
 // `words` are the arguments after the program's name, read as GNU programs
@@ -50,16 +50,16 @@ std::optional<bool> ReadBoolean(std::string_view value);
 
 // Opens the printer's file for appending, creating it when missing, as the
 // printer will, so that a file it cannot print to is refused at the start.
-// Returns why it cannot be opened; empty when it can.
-std::string OpenPrinterFile(const std::filesystem::path& file);
+// Returns why it cannot be opened; none when it can.
+std::optional<std::string> OpenPrinterFile(const std::filesystem::path& file);
 
 // Makes `dir` the working directory. Returns why it cannot be (it does not
-// exist, it is no directory); empty when it is.
-std::string EnterDirectory(const std::filesystem::path& dir);
+// exist, it is no directory); none when it is.
+std::optional<std::string> EnterDirectory(const std::filesystem::path& dir);
 
 // Reads the directory the program starts in into `dir`. Returns why it
-// cannot be used (it was removed, say); empty when it can.
-std::string StartDirectory(std::filesystem::path& dir);
+// cannot be used (it was removed, say); none when it can.
+std::optional<std::string> StartDirectory(std::filesystem::path& dir);
 
 // The machine the options ask for, on the given video adapter.
 MachineConfig MachineConfigFor(const LauncherOptions& options, VideoAdapter adapter);

@@ -24,6 +24,7 @@
 #include "app/run.h"
 #include "app/tour.h"
 #include "platform/pc/pc.h"
+#include "platform/terminal/closing_text.h"
 #include "platform/terminal/terminal_colours.h"
 #include "platform/terminal/terminal_host.h"
 #include "platform/terminal/terminal_info.h"
@@ -131,7 +132,7 @@ int main(int argc, char** argv) {
     const std::vector<std::string_view> words(argv + 1, argv + argc);
     const LauncherOptions options =
         ParseLauncherOptions(words, std::getenv("POSIXLY_CORRECT") != nullptr);
-    if (!options.error.empty()) return Refuse(options.error + " (see mopkit --help)");
+    if (options.error) return Refuse(*options.error + " (see mopkit --help)");
     if (options.help) return PrintAndClose(LauncherUsage());
     if (options.version) return PrintAndClose(LauncherVersion(MOPKIT_VERSION));
     bool trash = false;
@@ -144,8 +145,8 @@ int main(int argc, char** argv) {
                     "; it must be 1, yes, true or on, or 0, no, false, off or empty");
     }
     if (options.directory) {
-      if (const std::string why = EnterDirectory(*options.directory); !why.empty()) {
-        return Refuse(why);
+      if (const auto why = EnterDirectory(*options.directory)) {
+        return Refuse(*why);
       }
     }
     std::string no_terminal;
@@ -166,7 +167,7 @@ int main(int argc, char** argv) {
                     " rows");
     }
     std::filesystem::path start_dir;
-    if (const std::string why = StartDirectory(start_dir); !why.empty()) return Refuse(why);
+    if (const auto why = StartDirectory(start_dir)) return Refuse(*why);
 
     const VideoAdapter adapter =
         WantsMonochrome(info.colours, Environment("NO_COLOR"), options.mono)
@@ -175,8 +176,8 @@ int main(int argc, char** argv) {
     MachineConfig config = MachineConfigFor(options, adapter);
     config.working_dir = start_dir;
     if (config.lpt1) {
-      if (const std::string why = OpenPrinterFile(*config.lpt1); !why.empty()) {
-        return Refuse(why);
+      if (const auto why = OpenPrinterFile(*config.lpt1)) {
+        return Refuse(*why);
       }
     }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -148,8 +149,14 @@ void ScrollingMessage() {
 // then starts again with its bar on the first line, so the restored picture
 // waits for a key of its own.
 void SaveAndRestore() {
-  ScreenBuffer buffer(2000);
-  SaveScreen(buffer);
+  std::optional<ScreenBuffer> buffer = ScreenBuffer::Allocate(2000);
+  if (!buffer) {
+    BeginPage("Saving the screen");
+    Say(5, "No memory is left for a buffer of the screen's 2,000 cells.", kYellow);
+    BackToMenu();
+    return;
+  }
+  SaveScreen(*buffer);
   DrawBox(9, 12, 16, 68, 5, kBrightWhite, kRed, " SaveScreen ");
   int16_t column = 0;
   ShowText(11, column, kBrightWhite, kRed, "The screen's 2,000 cells are saved in a buffer.");
@@ -158,7 +165,7 @@ void SaveAndRestore() {
   column = 0;
   ShowText(14, column, kBrightWhite, kRed, "and the next key goes on with the menu.");
   WaitKey();
-  RestoreScreen(buffer);
+  RestoreScreen(*buffer);
   WaitKey();
 }
 

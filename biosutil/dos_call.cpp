@@ -9,8 +9,6 @@ namespace mopkit {
 // A name that fits the block never runs into the block after it.
 static_assert(kScratchName + dos::kNameBlockSize <= kScratchBuffer);
 
-std::string UpperCase(std::string_view text) { return dos::UpperAscii(text); }
-
 bool FitsNameBlock(std::string_view name) {
   return name.size() < dos::kNameBlockSize && name.find('\0') == std::string_view::npos;
 }

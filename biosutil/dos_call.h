@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 #include "platform/core/machine.h"
@@ -15,9 +14,6 @@ inline constexpr uint16_t kDataSegment = kProgramDataSegment;
 inline constexpr uint16_t kScratchName = 0x0100;    // an ASCIIZ path, up to 256 bytes
 inline constexpr uint16_t kScratchBuffer = 0x0200;  // a 64-byte directory buffer
 inline constexpr uint16_t kScratchFind = 0x0300;    // a 43-byte find buffer
-
-// ASCII upper-casing, as the routines hand names to DOS.
-std::string UpperCase(std::string_view text);
 
 // Whether a text can be handed to DOS whole as an ASCIIZ name: it fits the
 // program's name block and holds no NUL, which DOS would take for the end of

@@ -1,51 +1,44 @@
 #include "screen/screen_copy.h"
 
 #include <algorithm>
-#include <map>
-#include <new>
+#include <utility>
 
 #include "platform/core/machine.h"
 #include "platform/hardware.h"
+#include "platform/pc/pc.h"
 #include "screen/screen_writer.h"
 
 namespace mopkit {
 
 namespace {
 
-// The blocks handed out from the arena, by first paragraph, with their sizes
-// in paragraphs; the gaps between them are the free list.
-std::map<uint16_t, uint32_t>& UsedBlocks() {
-  static std::map<uint16_t, uint32_t> blocks;
-  return blocks;
-}
-
-// First fit: the lowest gap that is large enough.
-uint16_t TakeBlock(uint32_t paragraphs) {
-  std::map<uint16_t, uint32_t>& used = UsedBlocks();
-  uint32_t candidate = kScreenBufferArena.first;
-  for (const auto& [first, size] : used) {
-    if (first - candidate >= paragraphs) break;
-    candidate = first + size;
-  }
-  if (kScreenBufferArena.end - candidate < paragraphs) throw std::bad_alloc();
-  const auto segment = static_cast<uint16_t>(candidate);
-  used.emplace(segment, paragraphs);
-  return segment;
-}
-
 uint16_t ElementOffset(int16_t index) { return static_cast<uint16_t>(index * 2); }
 
 }  // namespace
 
-ScreenBuffer::ScreenBuffer(int16_t upper_index) : upper_index_(std::max(upper_index, int16_t{0})) {
-  const uint32_t bytes = (static_cast<uint32_t>(upper_index_) + 1) * 2;
-  segment_ = TakeBlock((bytes + 15) / 16);
+std::optional<ScreenBuffer> ScreenBuffer::Allocate(int16_t upper_index) {
+  const int16_t upper = std::max(upper_index, int16_t{0});
+  const uint32_t bytes = (static_cast<uint32_t>(upper) + 1) * 2;
+  MemoryBlocks& blocks = ThePc().memory_blocks();
+  const std::optional<uint16_t> segment = blocks.allocate((bytes + 15) / 16);
+  if (!segment) return std::nullopt;
   for (uint32_t byte = 0; byte < bytes; ++byte) {
-    PokeByte(segment_, static_cast<uint16_t>(byte), 0);
+    PokeByte(*segment, static_cast<uint16_t>(byte), 0);
   }
+  return ScreenBuffer(blocks, upper, *segment);
 }
 
-ScreenBuffer::~ScreenBuffer() { UsedBlocks().erase(segment_); }
+ScreenBuffer::ScreenBuffer(MemoryBlocks& blocks, int16_t upper_index, uint16_t segment)
+    : blocks_(&blocks), upper_index_(upper_index), segment_(segment) {}
+
+ScreenBuffer::ScreenBuffer(ScreenBuffer&& other) noexcept
+    : blocks_(std::exchange(other.blocks_, nullptr)),
+      upper_index_(other.upper_index_),
+      segment_(other.segment_) {}
+
+ScreenBuffer::~ScreenBuffer() {
+  if (blocks_ != nullptr) blocks_->release(segment_);
+}
 
 int16_t ScreenBuffer::at(int16_t index) const {
   return static_cast<int16_t>(PeekWord(segment_, ElementOffset(index)));

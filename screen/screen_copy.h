@@ -1,31 +1,34 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+
+#include "platform/pc/memory_blocks.h"
 
 namespace mopkit {
 
-// Where screen buffers live: paragraphs [first, end) of conventional memory,
-// from just above the program's 64 KiB data segment up to video memory.
-struct ParagraphRange {
-  uint16_t first;
-  uint16_t end;
-};
-inline constexpr ParagraphRange kScreenBufferArena{0x2000, 0xA000};
+// Where screen buffers live: the installed PC's free memory.
+inline constexpr ParagraphRange kScreenBufferArena = kFreeMemory;
 
 // An array of 16-bit elements indexed 0 to its upper index, held in the
 // emulated machine's memory at offset 0 of its own segment (so that the copy
 // routines can point at it) for the buffer's lifetime. A new buffer holds
 // zeros. Element i is screen cell i: the character in the low byte, the
 // attribute in the high byte. An upper index below 0 is taken as 0. Making
-// one clears its block in the installed machine; releasing it touches none.
-// Running out of the arena throws std::bad_alloc, as running out of the heap
-// does.
+// one clears its block in the installed machine; releasing it gives the block
+// back to that machine's memory and touches none. A buffer must not outlive
+// its machine.
 class ScreenBuffer {
  public:
-  explicit ScreenBuffer(int16_t upper_index);
+  // A buffer in the installed machine's free memory; nothing when too little
+  // of it is left.
+  static std::optional<ScreenBuffer> Allocate(int16_t upper_index);
   ~ScreenBuffer();
+  // The moved-from buffer holds no block any more.
+  ScreenBuffer(ScreenBuffer&& other) noexcept;
   ScreenBuffer(const ScreenBuffer&) = delete;
   ScreenBuffer& operator=(const ScreenBuffer&) = delete;
+  ScreenBuffer& operator=(ScreenBuffer&&) = delete;
 
   int16_t upper_index() const { return upper_index_; }
   uint16_t segment() const { return segment_; }
@@ -37,6 +40,9 @@ class ScreenBuffer {
   void set(int16_t index, int16_t value);
 
  private:
+  ScreenBuffer(MemoryBlocks& blocks, int16_t upper_index, uint16_t segment);
+
+  MemoryBlocks* blocks_;  // nullptr once moved from
   int16_t upper_index_;
   uint16_t segment_;
 };

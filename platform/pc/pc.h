@@ -4,11 +4,13 @@
 #include "platform/core/host.h"
 #include "platform/core/machine.h"
 #include "platform/dos/dos_state.h"
+#include "platform/pc/memory_blocks.h"
 
 namespace mopkit {
 
 // The assembled PC: the hardware with the BIOS and DOS that it runs, each
-// with its state, which the PC owns and hands out. Building one installs the
+// with its state, and the blocks of memory handed out to the program, which
+// the PC owns and hands out. Building one installs the
 // BIOS's and DOS's interrupt handlers and attaches the host.
 class Pc {
  public:
@@ -20,11 +22,13 @@ class Pc {
   const Machine& machine() const { return machine_; }
   BiosState& bios() { return bios_; }
   dos::DosState& dos() { return dos_; }
+  MemoryBlocks& memory_blocks() { return memory_blocks_; }
 
  private:
   Machine machine_;
   BiosState bios_;
   dos::DosState dos_;
+  MemoryBlocks memory_blocks_;
 };
 
 // One PC is installed per process; the program's routines reach it here.

@@ -1,5 +1,6 @@
 #include "platform/terminal/escape_sequences.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <limits>
@@ -68,6 +69,42 @@ std::string Format(char marker, std::span<const int> parameters, char final_byte
 
 std::span<const int> AsSpan(std::initializer_list<int> list) { return {list.begin(), list.size()}; }
 
+// The length of the element at `start`: an escape sequence, a UTF-8
+// character or a single byte; up to the end of `bytes` when it is unfinished.
+size_t ElementLength(std::string_view bytes, size_t start) {
+  const auto at = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  const auto in = [](unsigned char byte, unsigned char low, unsigned char high) {
+    return byte >= low && byte <= high;
+  };
+  const size_t size = bytes.size();
+  const unsigned char first = at(start);
+  size_t i = start + 1;
+  if (first == 0x1B) {
+    if (i == size) return i - start;
+    const unsigned char kind = at(i++);
+    if (kind == '[') {
+      // Parameters and intermediates, then the final byte.
+      while (i < size && in(at(i), 0x20, 0x3F)) ++i;
+      if (i < size && in(at(i), 0x40, 0x7E)) ++i;
+    } else if (kind == ']' || kind == 'P' || kind == '_' || kind == '^' || kind == 'X') {
+      // A string, ended by BEL or by ST (ESC \).
+      while (i < size && at(i) != 0x07 && !(at(i) == 0x1B && i + 1 < size && at(i + 1) == '\\')) {
+        ++i;
+      }
+      i = std::min(size, i + (i < size && at(i) == 0x1B ? 2 : 1));
+    } else if (in(kind, 0x20, 0x2F)) {
+      while (i < size && in(at(i), 0x20, 0x2F)) ++i;
+      if (i < size) ++i;
+    }
+    return i - start;
+  }
+  if (first >= 0xC0) {
+    const size_t length = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : 2;
+    while (i < size && i < start + length && (at(i) & 0xC0) == 0x80) ++i;
+  }
+  return i - start;
+}
+
 }  // namespace
 
 std::string Csi(std::span<const int> parameters, char final_byte) {
@@ -108,5 +145,26 @@ std::string EraseCharacters(int cells) { return cells == 1 ? Csi({}, 'X') : Csi(
 std::string EraseToLineEnd() { return Csi({}, 'K'); }
 
 std::string ReverseIndex() { return {kEscape, 'M'}; }
+
+std::vector<int> CsiNumbers(std::string_view parameters) {
+  std::vector<int> numbers;
+  while (!parameters.empty()) {
+    const size_t separator = parameters.find(';');
+    std::string_view field = parameters.substr(0, separator);
+    field = field.substr(0, field.find(':'));
+    int number = 0;
+    std::from_chars(field.data(), field.data() + field.size(), number);
+    numbers.push_back(number);
+    if (separator == std::string_view::npos) break;
+    parameters.remove_prefix(separator + 1);
+  }
+  return numbers;
+}
+
+size_t ElementEnd(std::string_view bytes, size_t position, size_t from) {
+  size_t end = from;
+  while (end < position && end < bytes.size()) end += ElementLength(bytes, end);
+  return end;
+}
 
 }  // namespace mopkit

@@ -4,6 +4,8 @@
 #include <initializer_list>
 #include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace mopkit {
 
@@ -57,5 +59,18 @@ std::string EraseToLineEnd();
 // Reverse index (ESC M): the cursor up a row, scrolling the region down at
 // its top margin.
 std::string ReverseIndex();
+
+// Reading them back.
+
+// The numbers of a control sequence's parameter bytes ("12;34" gives 12,
+// 34): a field left empty before a ';' is 0, a field's sub-parameters
+// after ':' are passed over, and no bytes give no numbers.
+std::vector<int> CsiNumbers(std::string_view parameters);
+
+// Where the escape sequence or UTF-8 character that `position` falls inside
+// ends in `bytes`: `position` itself when it lies between two, the end of
+// `bytes` when the one it falls in is unfinished there. `from` is a position
+// known to start one, to scan from.
+size_t ElementEnd(std::string_view bytes, size_t position, size_t from = 0);
 
 }  // namespace mopkit

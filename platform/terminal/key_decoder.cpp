@@ -1,12 +1,12 @@
 #include "platform/terminal/key_decoder.h"
 
 #include <array>
-#include <charconv>
 #include <string_view>
 #include <vector>
 
 #include "platform/core/cp437.h"
 #include "platform/core/pc_keys.h"
+#include "platform/terminal/escape_sequences.h"
 
 namespace mopkit {
 
@@ -131,21 +131,6 @@ std::optional<ScanCodes> LetterKey(char final_byte) {
     default:
       return std::nullopt;
   }
-}
-
-std::vector<int> Numbers(std::string_view parameters) {
-  std::vector<int> numbers;
-  while (!parameters.empty()) {
-    const size_t separator = parameters.find(';');
-    std::string_view field = parameters.substr(0, separator);
-    field = field.substr(0, field.find(':'));  // sub-parameters add nothing we use
-    int number = 0;
-    std::from_chars(field.data(), field.data() + field.size(), number);
-    numbers.push_back(number);
-    if (separator == std::string_view::npos) break;
-    parameters.remove_prefix(separator + 1);
-  }
-  return numbers;
 }
 
 std::optional<std::string> AltKey(uint8_t byte) {
@@ -373,7 +358,7 @@ void KeyDecoder::finish_csi(char final_byte) {
     return;  // private parameters (<, =, >, ?): reports, never keys, mouse reports included
   }
   if (final_byte == 'M') return;  // urxvt's mouse report: no key ends in M
-  const std::vector<int> numbers = Numbers(parameters_);
+  const std::vector<int> numbers = CsiNumbers(parameters_);
   const int first = numbers.empty() ? 1 : numbers[0];
   const Modifiers modifiers = FromParameter(numbers.size() >= 2 ? numbers[1] : 1);
 
@@ -405,7 +390,7 @@ void KeyDecoder::finish_csi(char final_byte) {
 void KeyDecoder::finish_ss3(char final_byte) {
   if (unusable_) return;
   // Old xterms put the modifier straight after ESC O ("ESC O 5 D").
-  const std::vector<int> numbers = Numbers(parameters_);
+  const std::vector<int> numbers = CsiNumbers(parameters_);
   const Modifiers modifiers = FromParameter(numbers.empty() ? 1 : numbers.back());
   if (final_byte >= 'a' && final_byte <= 'd') {
     // rxvt's Ctrl+arrows.

@@ -10,10 +10,13 @@
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/core/pc_clock.h"
 #include "platform/terminal/bios_clock.h"
+#include "platform/terminal/closing_text.h"
 #include "platform/terminal/escape_sequences.h"
 #include "platform/terminal/terminal_modes.h"
 #include "platform/terminal/terminal_signals.h"
@@ -58,11 +61,17 @@ void TerminalHost::attach(Machine& machine) {
   display_.emplace(ColourModeFor(machine.config().adapter, info_.colours), info_.cursor_shapes,
                    size_.rows, size_.columns, info_.erasing);
   set_size(size_);
-  if (TakeTerminal(in_fd_, out_fd_)) {
-    SwitchMode(MouseOff(), "");
-    // Autowrap off: a glyph in the terminal's last cell can never scroll it.
-    SwitchMode(DecReset(kAutowrapMode), DecSet(kAutowrapMode));
-    SwitchMode("", Sgr({0}) + DecSet(kCursorVisibleMode));
+  if (!TakeTerminal(in_fd_, out_fd_)) return;
+  const std::pair<std::string, std::string> modes[] = {
+      {MouseOff(), ""},
+      // Autowrap off: a glyph in the terminal's last cell can never scroll it.
+      {DecReset(kAutowrapMode), DecSet(kAutowrapMode)},
+      {"", Sgr({0}) + DecSet(kCursorVisibleMode)},
+  };
+  // A mode whose undo could not be kept is not switched on, nor those after
+  // it; these few always fit in the room of a terminal taken afresh.
+  for (const auto& [on, undo] : modes) {
+    if (!SwitchMode(on, undo)) break;
   }
 }
 
@@ -121,8 +130,10 @@ void TerminalHost::present(bool last) {
   const std::string frame =
       last ? display_->final_update(screen(), cursor()) : display_->update(screen(), cursor());
   if (display_->shaped_cursor() && !shape_undo_kept_) {
-    SwitchMode("", info_.cursor_shape_reset);
+    // Asked for once: a reset too long to keep with the other undos is left
+    // out, and the restore leaves the shape as on a terminal without one.
     shape_undo_kept_ = true;
+    static_cast<void>(SwitchMode("", info_.cursor_shape_reset));
   }
   if (!frame.empty()) {
     // Until the whole frame is out, the terminal may show rows of either picture.

@@ -13,7 +13,6 @@
 #include <cerrno>
 #include <ctime>
 #include <span>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -26,7 +25,6 @@ namespace {
 // What a restore from a handler may spend waiting on a terminal that does
 // not take its bytes, before it gives them up.
 constexpr int kHandlerBudgetMs = 400;
-constexpr size_t kUndoCapacity = 512;
 // Room after the undo sequences for the cursor's move below the picture.
 constexpr size_t kCursorMoveCapacity = 32;
 // CAN ends an escape sequence in progress without executing it.
@@ -59,11 +57,6 @@ struct SharedState {
   // held while a write waits.
   sigset_t handled{};
   sigset_t held_while_waiting{};
-  // The closing text, kept in `closing_text` below, and where it goes (-1:
-  // the terminal).
-  std::atomic<const char*> closing{nullptr};
-  std::atomic<size_t> closing_length{0};
-  std::atomic<int> closing_fd{-1};
 };
 static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<size_t>::is_always_lock_free &&
               std::atomic<int>::is_always_lock_free);
@@ -73,29 +66,9 @@ SharedState shared;
 // Touched only outside the handlers, with the signals held.
 std::vector<std::string> modes_on;
 std::string undo_text;
-std::string closing_text;
 int picture_bottom = -1;  // unknown: the restore leaves the cursor alone
 int picture_rows = 0;
 bool erase_below_picture = false;
-
-class SignalsHeld {
- public:
-  SignalsHeld() { pthread_sigmask(SIG_BLOCK, &shared.handled, &previous_); }
-  ~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
-  SignalsHeld(const SignalsHeld&) = delete;
-  SignalsHeld& operator=(const SignalsHeld&) = delete;
-
-  // The mask to wait for the terminal with: the ending signals as they were
-  // before, the others still held, so nothing but an end runs meanwhile.
-  sigset_t while_waiting() const {
-    sigset_t mask = previous_;
-    sigorset(&mask, &mask, &shared.held_while_waiting);
-    return mask;
-  }
-
- private:
-  sigset_t previous_{};
-};
 
 // Async-signal-safe. One write that never blocks: our own description is
 // non-blocking, and the shared one is switched to non-blocking only for the
@@ -176,23 +149,6 @@ bool SendBefore(const char* data, size_t length, const timespec& deadline) {
   return true;
 }
 
-// Async-signal-safe: all of `data` to a file or a pipe, as it takes it; 0,
-// or the errno of the write that failed.
-int WriteAll(int fd, const char* data, size_t length) {
-  while (length > 0) {
-    const ssize_t written = write(fd, data, length);
-    if (written > 0) {
-      data += written;
-      length -= static_cast<size_t>(written);
-    } else if (written == 0) {
-      return EIO;
-    } else if (errno != EINTR) {
-      return errno;
-    }
-  }
-  return 0;
-}
-
 // A description of the output's terminal of our own, so that it can be
 // non-blocking without the shell's becoming so; -1 where the output cannot
 // be opened again (a socket, a terminal that another user owns).
@@ -257,42 +213,6 @@ void KeepTail(std::string_view rest) {
   shared.tail_length = tail.size();
 }
 
-// The length of the element at `start`: an escape sequence, a UTF-8
-// character or a single byte; up to the end of `bytes` when it is unfinished.
-size_t ElementLength(std::string_view bytes, size_t start) {
-  const auto at = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
-  const auto in = [](unsigned char byte, unsigned char low, unsigned char high) {
-    return byte >= low && byte <= high;
-  };
-  const size_t size = bytes.size();
-  const unsigned char first = at(start);
-  size_t i = start + 1;
-  if (first == 0x1B) {
-    if (i == size) return i - start;
-    const unsigned char kind = at(i++);
-    if (kind == '[') {
-      // Parameters and intermediates, then the final byte.
-      while (i < size && in(at(i), 0x20, 0x3F)) ++i;
-      if (i < size && in(at(i), 0x40, 0x7E)) ++i;
-    } else if (kind == ']' || kind == 'P' || kind == '_' || kind == '^' || kind == 'X') {
-      // A string, ended by BEL or by ST (ESC \).
-      while (i < size && at(i) != 0x07 && !(at(i) == 0x1B && i + 1 < size && at(i + 1) == '\\')) {
-        ++i;
-      }
-      i = std::min(size, i + (i < size && at(i) == 0x1B ? 2 : 1));
-    } else if (in(kind, 0x20, 0x2F)) {
-      while (i < size && in(at(i), 0x20, 0x2F)) ++i;
-      if (i < size) ++i;
-    }
-    return i - start;
-  }
-  if (first >= 0xC0) {
-    const size_t length = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : 2;
-    while (i < size && i < start + length && (at(i) & 0xC0) == 0x80) ++i;
-  }
-  return i - start;
-}
-
 // Async-signal-safe. For a terminal that does not take what an end writes
 // within the budget: the output it has not taken is discarded (the picture
 // is abandoned anyway), and a sequence it was left inside is cancelled, so
@@ -309,7 +229,7 @@ bool SendAfterDiscarding(const char* text, size_t length) {
 }
 
 bool TakeRawInput(int in_fd, int out_fd) {
-  SignalsHeld held;
+  TerminalSignalsHeld held;
   termios saved{};
   if (tcgetattr(in_fd, &saved) != 0) return false;
   termios raw = saved;
@@ -342,34 +262,40 @@ bool TakeRawInput(int in_fd, int out_fd) {
 
 }  // namespace
 
-size_t ElementEnd(std::string_view bytes, size_t position, size_t from) {
-  size_t end = from;
-  while (end < position && end < bytes.size()) end += ElementLength(bytes, end);
-  return end;
+TerminalSignalsHeld::TerminalSignalsHeld() {
+  pthread_sigmask(SIG_BLOCK, &shared.handled, &previous_);
+}
+
+TerminalSignalsHeld::~TerminalSignalsHeld() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+
+sigset_t TerminalSignalsHeld::while_waiting() const {
+  sigset_t mask = previous_;
+  sigorset(&mask, &mask, &shared.held_while_waiting);
+  return mask;
 }
 
 bool TakeTerminal(int in_fd, int out_fd) {
   if (!TakeRawInput(in_fd, out_fd)) return false;
   // Outside TakeRawInput's held signals: an end may come while this waits.
-  SwitchMode(DecSet(kBracketedPasteMode), DecReset(kBracketedPasteMode));
-  return true;
+  // The first undo of a terminal taken afresh always fits.
+  return SwitchMode(DecSet(kBracketedPasteMode), DecReset(kBracketedPasteMode));
 }
 
-void SwitchMode(std::string_view on, std::string_view undo) {
+bool SwitchMode(std::string_view on, std::string_view undo) {
   {
-    SignalsHeld held;
-    const std::string undone = std::string(undo) + undo_text;
-    if (undone.size() > kUndoCapacity) throw std::length_error("too many terminal modes");
-    undo_text = undone;
+    TerminalSignalsHeld held;
+    if (undo.size() + undo_text.size() > kUndoCapacity) return false;
+    undo_text.insert(0, undo);
     RebuildEnd();
     modes_on.emplace_back(on);
   }
   WriteToTerminal(on);
+  return true;
 }
 
 void RetakeTerminal() {
   {
-    SignalsHeld held;
+    TerminalSignalsHeld held;
     if (shared.in_fd < 0 || tcsetattr(shared.in_fd, TCSANOW, &shared.raw) != 0) return;
     OpenOwnOutput();
     shared.end_sent = 0;
@@ -379,7 +305,7 @@ void RetakeTerminal() {
 }
 
 void RestoreTerminal() {
-  SignalsHeld held;
+  TerminalSignalsHeld held;
   if (!shared.taken) return;
   const std::string_view end(shared.end.data(), shared.end_length);
   Send(end, held.while_waiting(), [](size_t sent) { shared.end_sent = sent; });
@@ -389,7 +315,7 @@ void RestoreTerminal() {
 }
 
 void WriteToTerminal(std::string_view bytes) {
-  SignalsHeld held;
+  TerminalSignalsHeld held;
   size_t element_end = 0;
   Send(bytes, held.while_waiting(), [&](size_t sent) {
     if (sent == 0) return;  // nothing of it out yet: nothing to finish
@@ -401,7 +327,7 @@ void WriteToTerminal(std::string_view bytes) {
 
 void SetPictureBottom(int last_row, int terminal_rows) {
   if (last_row == picture_bottom && terminal_rows == picture_rows) return;
-  SignalsHeld held;
+  TerminalSignalsHeld held;
   picture_bottom = last_row;
   picture_rows = terminal_rows;
   RebuildEnd();
@@ -409,7 +335,7 @@ void SetPictureBottom(int last_row, int terminal_rows) {
 
 void SetEraseBelowPicture(bool erase) {
   if (erase == erase_below_picture) return;
-  SignalsHeld held;
+  TerminalSignalsHeld held;
   erase_below_picture = erase;
   RebuildEnd();
 }
@@ -420,34 +346,6 @@ void SetTerminalSignals(const sigset_t& ending, const sigset_t& others) {
 }
 
 bool TerminalTaken() { return shared.taken; }
-
-void SetClosingText(std::string_view text) {
-  SignalsHeld held;
-  closing_text = text;
-  shared.closing = closing_text.data();
-  shared.closing_length = closing_text.size();
-}
-
-void SetClosingOutput(int fd) { shared.closing_fd = fd; }
-
-bool ClosingTextOnTheTerminal() { return shared.closing_fd < 0; }
-
-int SendClosingText() {
-  sigset_t previous;
-  pthread_sigmask(SIG_BLOCK, &shared.handled, &previous);
-  int error = 0;
-  if (const size_t length = shared.closing_length.exchange(0); length > 0) {
-    const char* text = shared.closing;
-    if (const int fd = shared.closing_fd; fd >= 0) {
-      error = WriteAll(fd, text, length);
-    } else if (!SendBefore(text, length, DeadlineAfter(kHandlerBudgetMs)) &&
-               !SendAfterDiscarding(text, length)) {
-      error = errno == 0 ? EAGAIN : errno;
-    }
-  }
-  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-  return error;
-}
 
 void RestoreTerminalWithinBudget() {
   sigset_t previous;
@@ -465,6 +363,15 @@ void RestoreTerminalWithinBudget() {
     CloseOwnOutput();
   }
   pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
+
+int WriteToTerminalWithinBudget(std::string_view text) {
+  TerminalSignalsHeld held;
+  if (SendBefore(text.data(), text.size(), DeadlineAfter(kHandlerBudgetMs)) ||
+      SendAfterDiscarding(text.data(), text.size())) {
+    return 0;
+  }
+  return errno == 0 ? EAGAIN : errno;
 }
 
 }  // namespace mopkit

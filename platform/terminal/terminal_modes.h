@@ -26,9 +26,13 @@ namespace mopkit {
 // paste from typed keys.
 bool TakeTerminal(int in_fd, int out_fd);
 
+// The room for the undo sequences of all the modes switched on.
+inline constexpr size_t kUndoCapacity = 512;
+
 // Sends `on` now and keeps `undo` for the restore, which sends the undos of
-// all modes switched on, the newest first.
-void SwitchMode(std::string_view on, std::string_view undo);
+// all modes switched on, the newest first. False, sending and keeping
+// nothing, when `undo` does not fit in what is left of kUndoCapacity.
+[[nodiscard]] bool SwitchMode(std::string_view on, std::string_view undo);
 
 // After a suspension: raw input again and every mode switched on again.
 void RetakeTerminal();
@@ -54,35 +58,10 @@ void WriteToTerminal(std::string_view bytes);
 // leaves the cursor where it is.
 void SetPictureBottom(int last_row, int terminal_rows);
 
-// Where the escape sequence or UTF-8 character that `position` falls inside
-// ends in `bytes`: `position` itself when it lies between two, the end of
-// `bytes` when the one it falls in is unfinished there. `from` is a position
-// known to start one, to scan from.
-size_t ElementEnd(std::string_view bytes, size_t position, size_t from = 0);
-
 // Whether the restore, once it has put the cursor below the picture, erases
 // from there to the end of the screen: the host keeps a line of its own
 // below the picture, which the shell's prompt must not land on.
 void SetEraseBelowPicture(bool erase);
-
-// What is printed after the program's end: the launcher's record of the
-// run. Each call replaces what the one before set, so the text is always
-// whole however the program ends.
-void SetClosingText(std::string_view text);
-
-// Where the closing text goes: `fd` (a file or a pipe, written as it is),
-// or -1 for the terminal, below what the program left there (the default).
-void SetClosingOutput(int fd);
-// Whether it goes to the terminal. Async-signal-safe.
-bool ClosingTextOnTheTerminal();
-
-// At an end, once the terminal is restored: sends the closing text and
-// forgets it, so that it is sent at most once. On the terminal, what it does
-// not take within the handlers' budget is discarded with the output before
-// it, and the restore's sequences and the closing text are written once
-// more. Returns 0, or the errno of a write that failed (EAGAIN when the
-// terminal did not take it even then). Async-signal-safe.
-int SendClosingText();
 
 // For the signal handlers.
 
@@ -91,6 +70,22 @@ int SendClosingText();
 // written, so no handler finds a change half made; all but `ending` stay held
 // while a write waits for the terminal, so nothing but an end runs meanwhile.
 void SetTerminalSignals(const sigset_t& ending, const sigset_t& others);
+
+// Holds those signals while it lives. Async-signal-safe.
+class TerminalSignalsHeld {
+ public:
+  TerminalSignalsHeld();
+  ~TerminalSignalsHeld();
+  TerminalSignalsHeld(const TerminalSignalsHeld&) = delete;
+  TerminalSignalsHeld& operator=(const TerminalSignalsHeld&) = delete;
+
+  // The mask to wait for the terminal with: the ending signals as they were
+  // before, the others still held, so nothing but an end runs meanwhile.
+  sigset_t while_waiting() const;
+
+ private:
+  sigset_t previous_{};
+};
 
 // Whether the terminal is taken (not restored). Async-signal-safe.
 bool TerminalTaken();
@@ -101,5 +96,12 @@ bool TerminalTaken();
 // restore written again. Does nothing when the terminal is already restored.
 // Async-signal-safe.
 void RestoreTerminalWithinBudget();
+
+// Writes `text` as an end does, once the terminal is restored: what the
+// terminal does not take within the handlers' budget is discarded with the
+// output before it, and the restore's sequences and `text` are written once
+// more. Returns 0, or the errno of a write that failed (EAGAIN when the
+// terminal did not take them even then). Async-signal-safe.
+int WriteToTerminalWithinBudget(std::string_view text);
 
 }  // namespace mopkit

@@ -11,6 +11,7 @@
 #include <exception>
 #include <vector>
 
+#include "platform/terminal/closing_text.h"
 #include "platform/terminal/terminal_modes.h"
 
 namespace mopkit {

@@ -84,7 +84,7 @@ TEST(LauncherOptions, TakesItsOwnOptionsAndPassesEveryOtherWordToTheTail) {
     EXPECT_EQ(options.version, c.version);
     EXPECT_EQ(options.lpt1, c.lpt1);
     EXPECT_EQ(options.command_tail, c.tail);
-    EXPECT_EQ(options.error, "");
+    EXPECT_EQ(options.error, std::nullopt);
   }
 }
 
@@ -108,7 +108,7 @@ TEST(LauncherOptions, AnUnknownOptionIsRefusedByName) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(ParseLauncherOptions(c.words).error, c.error);
+    EXPECT_EQ(ParseLauncherOptions(c.words).error.value_or(""), c.error);
   }
 }
 
@@ -119,7 +119,7 @@ TEST(LauncherOptions, AnOptionWithoutItsFileOrDirectoryIsAnError) {
   for (const auto& words : cases) {
     SCOPED_TRACE(testing::PrintToString(words));
     const LauncherOptions options = ParseLauncherOptions(words);
-    EXPECT_NE(options.error, "");
+    EXPECT_NE(options.error, std::nullopt);
     EXPECT_FALSE(options.lpt1.has_value());
     EXPECT_FALSE(options.directory.has_value());
   }
@@ -177,7 +177,7 @@ TEST(LauncherOptions, TheRunsOwnOptionsAloneAndRunTogether) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const LauncherOptions options = ParseLauncherOptions(c.words);
-    EXPECT_EQ(options.error, "");
+    EXPECT_EQ(options.error, std::nullopt);
     EXPECT_EQ(options.dry_run, c.dry_run);
     EXPECT_EQ(options.quiet, c.quiet);
     EXPECT_EQ(options.trash, c.trash);
@@ -209,14 +209,14 @@ TEST(LauncherOptions, AnAmbiguousAbbreviationIsRefusedNamingWhatItCouldBe) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(ParseLauncherOptions(c.words).error, c.error);
+    EXPECT_EQ(ParseLauncherOptions(c.words).error.value_or(""), c.error);
   }
 }
 
 TEST(LauncherOptions, WithPosixlyCorrectTheOptionsEndAtTheFirstOtherWord) {
   const std::vector<std::string_view> words = {"-n", "qwk", "--quiet", "-x"};
   const LauncherOptions options = ParseLauncherOptions(words, true);
-  EXPECT_EQ(options.error, "");
+  EXPECT_EQ(options.error, std::nullopt);
   EXPECT_TRUE(options.dry_run);
   EXPECT_FALSE(options.quiet);
   EXPECT_EQ(options.command_tail, " qwk --quiet -x");
@@ -301,8 +301,8 @@ TEST(LauncherOptions, APrinterFileIsOpenedForAppendingOrRefused) {
   const std::filesystem::path kept = dir.path() / "kept.txt";
   std::ofstream(kept) << "printed before\n";
   const std::filesystem::path made = dir.path() / "made.txt";
-  EXPECT_EQ(OpenPrinterFile(kept), "");
-  EXPECT_EQ(OpenPrinterFile(made), "");
+  EXPECT_EQ(OpenPrinterFile(kept), std::nullopt);
+  EXPECT_EQ(OpenPrinterFile(made), std::nullopt);
   EXPECT_TRUE(std::filesystem::exists(made)) << "created, as the printer would";
   std::ifstream reread(kept);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(reread), {}), "printed before\n");
@@ -317,7 +317,7 @@ TEST(LauncherOptions, APrinterFileIsOpenedForAppendingOrRefused) {
   };
   for (const Case& c : refused) {
     SCOPED_TRACE(c.name);
-    const std::string error = OpenPrinterFile(c.file);
+    const std::string error = OpenPrinterFile(c.file).value_or("");
     EXPECT_TRUE(error.starts_with("cannot print to " + c.file.string() + ": ")) << error;
     EXPECT_EQ(error.find('\n'), std::string::npos) << error;
   }
@@ -346,7 +346,7 @@ TEST(LauncherOptions, AStartDirectoryThatWasRemovedIsRefused) {
   std::filesystem::path start;
   {
     InDirectory in(here);
-    EXPECT_EQ(StartDirectory(start), "");
+    EXPECT_EQ(StartDirectory(start), std::nullopt);
     EXPECT_EQ(start, std::filesystem::canonical(here));
   }
   InDirectory in(gone);
@@ -394,7 +394,7 @@ TEST(LauncherOptions, AStartDirectoryDeeperThanPathMaxIsRefused) {
   const std::filesystem::path before = std::filesystem::current_path();
   ASSERT_EQ(fchdir(deep.bottom()), 0);
   std::filesystem::path start;
-  const std::string why = StartDirectory(start);
+  const std::optional<std::string> why = StartDirectory(start);
   std::filesystem::current_path(before);
   EXPECT_EQ(why, "the current directory's path is longer than the system's limit of " +
                      std::to_string(PATH_MAX - 1) + " bytes");
@@ -405,7 +405,7 @@ TEST(LauncherOptions, TheDirectoryToWorkInIsEnteredOrRefused) {
   const std::filesystem::path mail = dir.dir("mail");
   {
     InDirectory in(dir.path());
-    EXPECT_EQ(EnterDirectory("mail"), "");
+    EXPECT_EQ(EnterDirectory("mail"), std::nullopt);
     EXPECT_EQ(std::filesystem::current_path(), std::filesystem::canonical(mail));
   }
   struct Case {
@@ -419,7 +419,7 @@ TEST(LauncherOptions, TheDirectoryToWorkInIsEnteredOrRefused) {
   InDirectory in(mail);
   for (const Case& c : refused) {
     SCOPED_TRACE(c.name);
-    const std::string error = EnterDirectory(c.directory);
+    const std::string error = EnterDirectory(c.directory).value_or("");
     EXPECT_TRUE(error.starts_with("cannot work in " + c.directory.string() + ": ")) << error;
     EXPECT_EQ(std::filesystem::current_path(), std::filesystem::canonical(mail));
   }

@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 // The machine the launcher builds from its options.
 MachineConfig ConfigFor(const std::vector<std::string_view>& words) {
   const LauncherOptions options = ParseLauncherOptions(words);
-  EXPECT_EQ(options.error, "");
+  EXPECT_EQ(options.error, std::nullopt);
   return MachineConfigFor(options, VideoAdapter::kColour);
 }
 

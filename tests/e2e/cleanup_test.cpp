@@ -177,10 +177,7 @@ TEST(Cleanup, OnlyTheTaggedSecondOfTwoPacketsIsDeleted) {
   dir.add({.name = "NOTES.TXT"});
   PtySession session(LaunchIn(dir, {"QWK"}));
   const TerminalScreen& screen = session.screen();
-  ASSERT_TRUE(WaitForBanner(session)) << screen.dump();
-
-  const Reached reached = WaitForScreen(session, kListTop, 18, kListTitle);
-  ASSERT_EQ(reached, Reached::kScreen) << screen.dump();
+  ASSERT_TRUE(LaunchToList(session)) << screen.dump();
   EXPECT_TRUE(ShowsText(screen, 4, 17, "Use:  Up, Dn, Home, End, PgUp, PgDn to locate.",
                         kBrightWhite, kBlack));
   EXPECT_TRUE(
@@ -211,16 +208,9 @@ TEST(Cleanup, ReadOnlyPacketIsReportedAndKeptWhileTheNextGoes) {
   dir.add({.name = "OPEN.QWK"});
   PtySession session(LaunchIn(dir, {"QWK"}));
   const TerminalScreen& screen = session.screen();
-  ASSERT_TRUE(WaitForBanner(session)) << screen.dump();
-
-  const Reached reached = WaitForScreen(session, kListTop + 1, kStripColumn + 1, "LOCKED.QWK");
-  ASSERT_EQ(reached, Reached::kScreen) << screen.dump();
-  session.type(" ");
-  session.press(VTERM_KEY_DOWN);
-  session.type(" ");
-  ASSERT_TRUE(session.wait_until([&] { return screen.cell(10, kStripColumn).ch == U'>'; }))
-      << screen.dump();
-  session.settle();
+  ASSERT_TRUE(LaunchToList(session)) << screen.dump();
+  ASSERT_TRUE(session.wait_for_text(kListTop + 1, kStripColumn + 1, "LOCKED.QWK")) << screen.dump();
+  ASSERT_TRUE(TagTheFirstTwo(session)) << screen.dump();
   EXPECT_EQ(screen.cell(9, kStripColumn).ch, U'>');
   const int bells_before = screen.bells();
 
@@ -250,19 +240,11 @@ TEST(Cleanup, LowerCaseHostNamesAreListedAndDeleted) {
   dir.add({.name = "gamma.rep"});
   PtySession session(LaunchIn(dir, {"QWK"}));
   const TerminalScreen& screen = session.screen();
-  ASSERT_TRUE(WaitForBanner(session)) << screen.dump();
-
-  const Reached reached = WaitForScreen(session, kListTop, 18, kListTitle);
-  ASSERT_EQ(reached, Reached::kScreen) << screen.dump();
+  ASSERT_TRUE(LaunchToList(session)) << screen.dump();
   EXPECT_TRUE(ShowsText(screen, 9, kStripColumn + 1, "ALPHA.QWK           7", kBlack, kGrey));
   EXPECT_TRUE(
       ShowsText(screen, 10, kStripColumn + 1, "BETA.QWK            8", kBrightWhite, kBlack));
-  session.type(" ");
-  session.press(VTERM_KEY_DOWN);
-  session.type(" ");
-  ASSERT_TRUE(session.wait_until([&] { return screen.cell(10, kStripColumn).ch == U'>'; }))
-      << screen.dump();
-  session.settle();
+  ASSERT_TRUE(TagTheFirstTwo(session)) << screen.dump();
 
   session.press(VTERM_KEY_ENTER);
   for (const char* name : {"ALPHA.QWK", "BETA.QWK"}) {
@@ -289,10 +271,7 @@ TEST(Cleanup, LongListPagesDownAndEnds) {
   };
   PtySession session(LaunchIn(dir, {"QWK"}));
   const TerminalScreen& screen = session.screen();
-  ASSERT_TRUE(WaitForBanner(session)) << screen.dump();
-
-  const Reached reached = WaitForScreen(session, kListTop, 18, kListTitle);
-  ASSERT_EQ(reached, Reached::kScreen) << screen.dump();
+  ASSERT_TRUE(LaunchToList(session)) << screen.dump();
   ExpectListRows(screen, window(1), 1);
   ExpectMarker(screen, 1, kDownArrow);
   EXPECT_TRUE(ShowsText(screen, 19, 15, "╚", kGrey, kBlack));
@@ -328,9 +307,7 @@ TEST(Cleanup, ResizingTheWindowWhileTheListWaitsRedrawsIt) {
   dir.add(kSecond);
   PtySession session(LaunchIn(dir, {"QWK"}));
   const TerminalScreen& screen = session.screen();
-  ASSERT_TRUE(WaitForBanner(session)) << screen.dump();
-  const Reached reached = WaitForScreen(session, kListTop, 18, kListTitle);
-  ASSERT_EQ(reached, Reached::kScreen) << screen.dump();
+  ASSERT_TRUE(LaunchToList(session)) << screen.dump();
 
   for (const auto& [rows, columns] : {std::pair{20, 60}, std::pair{1, 1}, std::pair{0, 0},
                                       std::pair{30, 100}, std::pair{25, 80}}) {

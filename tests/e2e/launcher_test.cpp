@@ -315,8 +315,7 @@ TEST(EndBySignalAtTheList, ASignalEndingTheProgramByDefaultRestoresTheTerminal) 
     dir.add({.name = "KEEP.QWK"});
     PtySession session(LaunchIn(dir, {"QWK"}));
     const TerminalScreen& screen = session.screen();
-    ASSERT_TRUE(WaitForBanner(session)) << screen.dump();
-    ASSERT_EQ(WaitForScreen(session, kListTop, 18, kListTitle), Reached::kScreen) << screen.dump();
+    ASSERT_TRUE(LaunchToList(session)) << screen.dump();
 
     session.signal(signal);
     const auto status = session.wait_for_exit();
@@ -334,8 +333,7 @@ TEST(EndBySignalWhileTheTerminalDoesNotRead, SigtermEndsAtOnceAndRestoresTheMode
   dir.add({.name = "KEEP.QWK"});
   PtySession session(LaunchIn(dir, {"QWK"}));
   const TerminalScreen& screen = session.screen();
-  ASSERT_TRUE(WaitForBanner(session)) << screen.dump();
-  ASSERT_EQ(WaitForScreen(session, kListTop, 18, kListTitle), Reached::kScreen) << screen.dump();
+  ASSERT_TRUE(LaunchToList(session)) << screen.dump();
 
   // Every resize makes the program draw the whole screen again; nothing is
   // read, so its output backs up until its writes cannot go on.
@@ -424,8 +422,7 @@ TEST(TerminalClosed, WhileTheListWaitsEndsAsAHangUpAndDeletesNothing) {
   dir.add({.name = "SECOND.QWK"});
   PtySession session(LaunchIn(dir, {"QWK"}));
   const TerminalScreen& screen = session.screen();
-  ASSERT_TRUE(WaitForBanner(session)) << screen.dump();
-  ASSERT_EQ(WaitForScreen(session, kListTop, 18, kListTitle), Reached::kScreen) << screen.dump();
+  ASSERT_TRUE(LaunchToList(session)) << screen.dump();
   session.type(" ");
   ASSERT_TRUE(session.wait_until([&] { return screen.cell(9, kStripColumn).ch == U'>'; }))
       << screen.dump();

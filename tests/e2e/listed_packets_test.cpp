@@ -66,8 +66,7 @@ TEST(ListedPackets, NamesThatOnlyStartLikeTheKindAreNeitherListedNorDeleted) {
   }
   PtySession session(LaunchIn(dir, {"REP"}));
   const TerminalScreen& screen = session.screen();
-  ASSERT_TRUE(WaitForBanner(session)) << screen.dump();
-  ASSERT_EQ(WaitForScreen(session, kListTop, 18, kListTitle), Reached::kScreen) << screen.dump();
+  ASSERT_TRUE(LaunchToList(session)) << screen.dump();
 
   // Two rows, then the frame's bottom.
   EXPECT_EQ(screen.text(kListTop + 1, kStripColumn + 1, 12), NameStrip("ONE.REP"));
@@ -112,8 +111,7 @@ TEST(ListedPackets, APacketChangedWhileTheListWaitsIsReportedAndKept) {
     dir.add({.name = "OTHER.QWK", .size = 5});
     PtySession session(LaunchIn(dir, {"QWK"}));
     const TerminalScreen& screen = session.screen();
-    ASSERT_TRUE(WaitForBanner(session)) << screen.dump();
-    ASSERT_EQ(WaitForScreen(session, kListTop, 18, kListTitle), Reached::kScreen) << screen.dump();
+    ASSERT_TRUE(LaunchToList(session)) << screen.dump();
     ASSERT_EQ(screen.text(kListTop + 1, kStripColumn + 1, 12), NameStrip("MYBBS.QWK"));
 
     // Fresh mail arrives while the user tags.
@@ -138,8 +136,7 @@ TEST(ListedPackets, APasteWhileTheListWaitsDeletesNothing) {
   dir.add({.name = "SECOND.QWK", .size = 5678});
   PtySession session(LaunchIn(dir, {"QWK"}));
   const TerminalScreen& screen = session.screen();
-  ASSERT_TRUE(WaitForBanner(session)) << screen.dump();
-  ASSERT_EQ(WaitForScreen(session, kListTop, 18, kListTitle), Reached::kScreen) << screen.dump();
+  ASSERT_TRUE(LaunchToList(session)) << screen.dump();
 
   // Down and Up leave the bar on the first packet; the paste's end marker
   // comes in a write of its own; then Down and a blank tag the second.

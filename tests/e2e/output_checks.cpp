@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cstdio>
 #include <map>
 #include <span>
+
+#include "platform/terminal/escape_sequences.h"
 
 namespace mopkit::e2e {
 
@@ -116,20 +117,6 @@ StrayControl Stray(std::string_view s, size_t at, std::string what) {
   return {at, std::move(what), Escaped(s.substr(from, std::min<size_t>(32, s.size() - from)))};
 }
 
-std::vector<int> Numbers(std::string_view parameters) {
-  std::vector<int> numbers;
-  while (true) {
-    const size_t separator = parameters.find(';');
-    const std::string_view field = parameters.substr(0, separator);
-    int number = 0;
-    std::from_chars(field.data(), field.data() + field.size(), number);
-    numbers.push_back(number);
-    if (separator == std::string_view::npos) break;
-    parameters.remove_prefix(separator + 1);
-  }
-  return numbers;
-}
-
 struct ModeDefault {
   int number;
   bool on;
@@ -230,11 +217,12 @@ std::vector<std::string> ModesLeftChanged(std::string_view output) {
     if ((sequence.final == 'h' || sequence.final == 'l') && sequence.intermediates.empty()) {
       const bool is_private = parameters.starts_with('?');
       if (is_private) parameters.remove_prefix(1);
-      for (int number : Numbers(parameters)) {
+      for (int number : CsiNumbers(parameters)) {
         (is_private ? private_modes : ansi_modes)[number] = sequence.final == 'h';
       }
     } else if (sequence.final == 'q' && sequence.intermediates == " ") {
-      cursor_shape = Numbers(parameters).front();
+      const std::vector<int> shape = CsiNumbers(parameters);
+      cursor_shape = shape.empty() ? 0 : shape.front();
     } else if (sequence.final == 'r' && sequence.intermediates.empty() &&
                !parameters.starts_with('?')) {
       scroll_region = !parameters.empty();

@@ -68,4 +68,21 @@ Reached WaitForScreen(PtySession& session, int row, int column, std::string_view
   return reached;
 }
 
+bool LaunchToList(PtySession& session) {
+  return WaitForBanner(session) &&
+         WaitForScreen(session, kListTop, 18, kListTitle) == Reached::kScreen;
+}
+
+bool TagTheFirstTwo(PtySession& session) {
+  session.type(" ");
+  session.press(VTERM_KEY_DOWN);
+  session.type(" ");
+  const TerminalScreen& screen = session.screen();
+  if (!session.wait_until([&] { return screen.cell(kListTop + 2, kStripColumn).ch == U'>'; })) {
+    return false;
+  }
+  session.settle();
+  return true;
+}
+
 }  // namespace mopkit::e2e

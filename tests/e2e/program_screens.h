@@ -45,4 +45,13 @@ enum class Reached { kScreen, kFarewellInstead, kTimedOut };
 // farewell instead ends the wait at once.
 Reached WaitForScreen(PtySession& session, int row, int column, std::string_view text);
 
+// Follows the session's launch through the banner to the list of packets,
+// the opening of every run that tags: false when the run went elsewhere or
+// timed out (the screen shows where it stands).
+bool LaunchToList(PtySession& session);
+
+// Tags the list's first two packets as a user would (a blank, Down, a blank)
+// and waits for the second one's mark: false when it does not come.
+bool TagTheFirstTwo(PtySession& session);
+
 }  // namespace mopkit::e2e

@@ -103,9 +103,8 @@ TEST_P(Record, TwoOfThreeTaggedPackets) {
   }
   PtySession session(launch);
   const TerminalScreen& screen = session.screen();
-  ASSERT_TRUE(WaitForBanner(session)) << screen.dump();
-  ASSERT_EQ(WaitForScreen(session, kListTop + 3, kStripColumn + 1, "C.QWK"), Reached::kScreen)
-      << screen.dump();
+  ASSERT_TRUE(LaunchToList(session)) << screen.dump();
+  ASSERT_TRUE(session.wait_for_text(kListTop + 3, kStripColumn + 1, "C.QWK")) << screen.dump();
   session.type(" ");
   session.press(VTERM_KEY_DOWN);
   session.press(VTERM_KEY_DOWN);
@@ -213,15 +212,9 @@ TEST(RecordAfterCtrlC, HoldsTheDeletesDoneBeforeIt) {
   for (const char* name : {"A.QWK", "C.QWK"}) dir.add({.name = name, .size = 100});
   PtySession session(LaunchIn(dir, {"QWK"}));
   const TerminalScreen& screen = session.screen();
-  ASSERT_TRUE(WaitForBanner(session)) << screen.dump();
-  ASSERT_EQ(WaitForScreen(session, kListTop + 2, kStripColumn + 1, "C.QWK"), Reached::kScreen)
-      << screen.dump();
-  session.type(" ");
-  session.press(VTERM_KEY_DOWN);
-  session.type(" ");
-  ASSERT_TRUE(session.wait_until([&] {
-    return screen.cell(kListTop + 2, kStripColumn).ch == U'>';
-  })) << screen.dump();
+  ASSERT_TRUE(LaunchToList(session)) << screen.dump();
+  ASSERT_TRUE(session.wait_for_text(kListTop + 2, kStripColumn + 1, "C.QWK")) << screen.dump();
+  ASSERT_TRUE(TagTheFirstTwo(session)) << screen.dump();
   session.press(VTERM_KEY_ENTER);
   const std::string second = DeletingLine(dir, "C.QWK");
   ASSERT_TRUE(session.wait_for_text(12, CentredColumn(second), second)) << screen.dump();
@@ -256,12 +249,7 @@ TEST(RecordAfterAHangUp, StillGoesToAPipe) {
   const TerminalScreen& screen = session.screen();
   ASSERT_EQ(WaitForScreen(session, kListTop + 2, kStripColumn + 1, "C.QWK"), Reached::kScreen)
       << screen.dump();
-  session.type(" ");
-  session.press(VTERM_KEY_DOWN);
-  session.type(" ");
-  ASSERT_TRUE(session.wait_until([&] {
-    return screen.cell(kListTop + 2, kStripColumn).ch == U'>';
-  })) << screen.dump();
+  ASSERT_TRUE(TagTheFirstTwo(session)) << screen.dump();
   session.press(VTERM_KEY_ENTER);
   const std::string second = DeletingLine(dir, "C.QWK");
   ASSERT_TRUE(session.wait_for_text(12, CentredColumn(second), second)) << screen.dump();
@@ -373,15 +361,9 @@ TEST_P(RecordOfADirectoryGoneAway, ListsEveryTaggedPacketAsKeptAndCountsThem) {
   }
   PtySession session(launch);
   const TerminalScreen& screen = session.screen();
-  ASSERT_TRUE(WaitForBanner(session)) << screen.dump();
-  ASSERT_EQ(WaitForScreen(session, kListTop + 2, kStripColumn + 1, "C.QWK"), Reached::kScreen)
-      << screen.dump();
-  session.type(" ");
-  session.press(VTERM_KEY_DOWN);
-  session.type(" ");
-  ASSERT_TRUE(session.wait_until([&] {
-    return screen.cell(kListTop + 2, kStripColumn).ch == U'>';
-  })) << screen.dump();
+  ASSERT_TRUE(LaunchToList(session)) << screen.dump();
+  ASSERT_TRUE(session.wait_for_text(kListTop + 2, kStripColumn + 1, "C.QWK")) << screen.dump();
+  ASSERT_TRUE(TagTheFirstTwo(session)) << screen.dump();
   c.take_away(dir.path(), away.path());
   session.press(VTERM_KEY_ENTER);
   const auto status = session.wait_for_exit();

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -101,7 +100,7 @@ TEST(ScreenCopy, SaveAndRestoreCopyTheFirstUpperIndexCells) {
       TestPc pc({.adapter = adapter.adapter});
       const std::vector<uint16_t> picture = Picture(3);
       Paint(pc, picture);
-      ScreenBuffer buffer(c.upper);
+      ScreenBuffer buffer = ScreenBuffer::Allocate(c.upper).value();
       const int16_t upper = buffer.upper_index();
       buffer.set(upper, kSentinel);
 
@@ -128,8 +127,8 @@ TEST(ScreenCopy, RestoreFromAnotherBufferShowsThatBuffersPicture) {
     TestPc pc({.adapter = adapter.adapter});
     const std::vector<uint16_t> first = Picture(1);
     const std::vector<uint16_t> second = Picture(2);
-    ScreenBuffer one(kFullScreen);
-    ScreenBuffer other(kFullScreen);
+    ScreenBuffer one = ScreenBuffer::Allocate(kFullScreen).value();
+    ScreenBuffer other = ScreenBuffer::Allocate(kFullScreen).value();
 
     Paint(pc, first);
     SaveScreen(one);
@@ -145,8 +144,8 @@ TEST(ScreenCopy, RestoreFromAnotherBufferShowsThatBuffersPicture) {
 
 TEST(ScreenCopy, BuffersAreSeparateBlocksOfConventionalMemory) {
   TestPc pc;
-  ScreenBuffer one(kFullScreen);
-  ScreenBuffer other(kFullScreen);
+  ScreenBuffer one = ScreenBuffer::Allocate(kFullScreen).value();
+  ScreenBuffer other = ScreenBuffer::Allocate(kFullScreen).value();
   for (const ScreenBuffer* buffer : {&one, &other}) {
     EXPECT_GE(buffer->segment(), kScreenBufferArena.first);
     EXPECT_LT(buffer->segment(), kScreenBufferArena.end);
@@ -166,16 +165,29 @@ TEST(ScreenCopy, TheArenaRunsOutAndReusesReleasedBlocks) {
   TestPc pc;
   constexpr int16_t kLargest = 32767;
   std::optional<ScreenBuffer> buffers[8];
-  for (std::optional<ScreenBuffer>& buffer : buffers) buffer.emplace(kLargest);
-  EXPECT_THROW(ScreenBuffer{1}, std::bad_alloc);
+  for (std::optional<ScreenBuffer>& buffer : buffers) {
+    buffer.emplace(ScreenBuffer::Allocate(kLargest).value());
+  }
+  EXPECT_FALSE(ScreenBuffer::Allocate(1));
 
   const uint16_t third = buffers[2]->segment();
   buffers[2]->set(0, kSentinel);
   buffers[2].reset();
-  ScreenBuffer small(1);
+  ScreenBuffer small = ScreenBuffer::Allocate(1).value();
   EXPECT_EQ(small.segment(), third);
   EXPECT_EQ(small.at(0), 0);
-  EXPECT_THROW(ScreenBuffer{kLargest}, std::bad_alloc);
+  EXPECT_FALSE(ScreenBuffer::Allocate(kLargest));
+}
+
+// Each machine hands out blocks of its own memory: the next machine's first
+// buffer starts the arena again, whatever the one before holds.
+TEST(ScreenCopy, EachMachineHasItsOwnArena) {
+  TestPc first;
+  const ScreenBuffer held = ScreenBuffer::Allocate(kFullScreen).value();
+  EXPECT_EQ(held.segment(), kScreenBufferArena.first);
+  TestPc second;
+  const ScreenBuffer next = ScreenBuffer::Allocate(kFullScreen).value();
+  EXPECT_EQ(next.segment(), kScreenBufferArena.first);
 }
 
 TEST(FarCopy, CopiesTwiceTheWordCountIn16BitArithmetic) {
@@ -193,8 +205,8 @@ TEST(FarCopy, CopiesTwiceTheWordCountIn16BitArithmetic) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TestPc pc;
-    ScreenBuffer source(8);
-    ScreenBuffer destination(8);
+    ScreenBuffer source = ScreenBuffer::Allocate(8).value();
+    ScreenBuffer destination = ScreenBuffer::Allocate(8).value();
     for (int16_t index = 0; index <= 8; ++index) {
       source.set(index, static_cast<int16_t>(0x0101 * (index + 1)));
     }
@@ -211,7 +223,7 @@ TEST(FarCopy, CopiesTwiceTheWordCountIn16BitArithmetic) {
 // above the source, the first byte runs through the whole block.
 TEST(FarCopy, CopiesUpwardOneByteAtATime) {
   TestPc pc;
-  ScreenBuffer buffer(4);
+  ScreenBuffer buffer = ScreenBuffer::Allocate(4).value();
   const uint16_t segment = buffer.segment();
   for (uint16_t byte = 0; byte < 8; ++byte) PokeByte(segment, byte, static_cast<uint8_t>(byte + 1));
   FarCopy(segment, 0, segment, 1, 3);
@@ -222,7 +234,7 @@ TEST(FarCopy, CopiesUpwardOneByteAtATime) {
 
 TEST(FarCopy, OffsetsWrapInsideTheirSegments) {
   TestPc pc;
-  ScreenBuffer buffer(4);
+  ScreenBuffer buffer = ScreenBuffer::Allocate(4).value();
   const uint16_t segment = buffer.segment();
   // One word from the end of the segment below the buffer reaches round to
   // that segment's own start, not into the buffer.

@@ -10,6 +10,7 @@
 #include "platform/core/pc_keys.h"
 #include "platform/test_host/test_host.h"
 #include "tests/screen/key_lists.h"
+#include "tests/support/dialogue_run.h"
 
 namespace mopkit {
 namespace {
@@ -25,72 +26,29 @@ constexpr int16_t kLeft = 15;
 constexpr int16_t kWidth = 45;
 constexpr int kMarkerColumn = 64;
 
-std::vector<std::string> Items(int count) {
-  std::vector<std::string> items(1);
-  for (int item = 1; item <= count; ++item) {
-    const std::string number = std::to_string(item);
-    items.push_back("Item " + std::string(3 - number.size(), '0') + number);
-  }
-  return items;
-}
-
-// The list on the program's thread; the results outlive the machine, which
-// stops the thread when it goes.
-struct ListRun {
-  ListRun(int16_t item_count, int16_t rows, std::string mode = "Y", int16_t box_style = 1)
-      : count(item_count),
-        visible(rows),
-        style(box_style),
-        items(Items(item_count)),
-        tags(std::move(mode)) {}
-
-  void start(const KeyList& keys = {}) {
-    for (const std::string_view key : keys) pc.host.queue_key(std::string(key));
-    pc.host.start([this] {
-      TagList(kTop, kLeft, kBrightWhite, kGrey, kBlack, style, count, visible, kWidth, items,
-              "[Title]", cursor, tags);
-    });
-  }
-  bool run(const KeyList& keys) {
-    start(keys);
-    return pc.host.wait_for_end();
-  }
-  int alerts() const { return static_cast<int>(pc.host.tones.size()) / 3; }
-
-  // Which items the window shows, where the bar is and what the marker
-  // says, for example "items 2-11, bar on row 10 at 011, marker 18 on row 4".
-  std::string state() const {
-    std::string text;
-    const int first = ItemOnRow(1);
-    for (int row = 2; row <= visible; ++row) {
-      if (ItemOnRow(row) != first + row - 1)
-        return "rows out of order at row " + std::to_string(row);
-    }
-    text = "items " + std::to_string(first) + "-" + std::to_string(first + visible - 1);
-    int bars = 0;
-    for (int row = 1; row <= visible; ++row) {
-      if (pc.attr_at(kTop + row, 16) != 0x70) continue;
-      ++bars;
-      text += ", bar on row " + std::to_string(row) + " at " + pc.row_text(kTop + row, 22, 24);
-    }
-    if (bars != 1) text += ", " + std::to_string(bars) + " bars";
-    for (int row = 1; row <= visible; ++row) {
-      const uint8_t glyph = pc.char_at(kTop + row, kMarkerColumn);
-      if (glyph == ' ') continue;
-      text += ", marker " + std::to_string(glyph) + " on row " + std::to_string(row);
-    }
-    return text;
-  }
-
-  int ItemOnRow(int row) const { return std::stoi(pc.row_text(kTop + row, 22, 24)); }
-
+// The list's arguments, which outlive the run's machine.
+struct ListArguments {
   int16_t count;
   int16_t visible;
   int16_t style;
   std::vector<std::string> items;
   std::string tags;
   int16_t cursor = -1;
-  TestPc pc;
+};
+
+struct ListRun : ListArguments, test_support::DialogueRun {
+  ListRun(int16_t item_count, int16_t rows, std::string mode = "Y", int16_t box_style = 1)
+      : ListArguments{item_count, rows, box_style, test_support::NumberedRows("Item", item_count),
+                      std::move(mode)},
+        DialogueRun([this] {
+          TagList(kTop, kLeft, kBrightWhite, kGrey, kBlack, style, count, visible, kWidth, items,
+                  "[Title]", cursor, tags);
+        }) {}
+
+  // For example "items 2-11, bar on row 10 at 011, marker 18 on row 4".
+  std::string state() const {
+    return test_support::WindowState(pc, {"items", kTop, visible, 22, kMarkerColumn, 16});
+  }
 };
 
 std::string Repeat(int count, char c) { return std::string(static_cast<size_t>(count), c); }

@@ -17,6 +17,7 @@
 #include "platform/test_host/test_host.h"
 #include "screen/screen_writer.h"
 #include "tests/screen/key_lists.h"
+#include "tests/support/dialogue_run.h"
 
 namespace mopkit {
 namespace {
@@ -32,69 +33,38 @@ constexpr int kMarkerColumn = 42;
 constexpr uint8_t kTextAttr = 0x1F;
 constexpr uint8_t kFrameAttr = 0x17;
 
-std::vector<std::string> Lines(int count) {
-  std::vector<std::string> lines(1);
-  for (int line = 1; line <= count; ++line) {
-    const std::string number = std::to_string(line);
-    lines.push_back("Line " + std::string(3 - number.size(), '0') + number);
-  }
-  return lines;
-}
-
 std::string Repeat(int count, char c) { return std::string(static_cast<size_t>(count), c); }
 
 double Seconds(uint32_t ticks) { return ticks / kTicksPerSecond; }
 
-struct ViewRun {
-  ViewRun(int16_t line_count, int16_t rows, int16_t view_mode = 0, int16_t box_style = 1)
-      : count(line_count),
-        visible(rows),
-        mode(view_mode),
-        style(box_style),
-        lines(Lines(line_count)) {}
-
-  void view() {
-    TextView(top, left, kBrightWhite, kGrey, kBlue, style, count, visible, width, lines, "[Title]",
-             mode);
-  }
-  void start(const KeyList& keys = {}) {
-    for (const std::string_view key : keys) pc.host.queue_key(std::string(key));
-    pc.host.start([this] { view(); });
-  }
-  bool run(const KeyList& keys) {
-    start(keys);
-    return pc.host.wait_for_end();
-  }
-  int alerts() const { return static_cast<int>(pc.host.tones.size()) / 3; }
-  double elapsed() const { return Seconds(pc.host.ticks()); }
-
-  // Which lines the window shows and what the marker says, for example
-  // "lines 2-11, marker 18 on row 4".
-  std::string state() const {
-    const int first = LineOnRow(1);
-    for (int row = 2; row <= visible; ++row) {
-      if (LineOnRow(row) != first + row - 1)
-        return "rows out of order at row " + std::to_string(row);
-    }
-    std::string text = "lines " + std::to_string(first) + "-" + std::to_string(first + visible - 1);
-    for (int row = 1; row <= visible; ++row) {
-      const uint8_t glyph = pc.char_at(top + row, kMarkerColumn);
-      if (glyph == ' ') continue;
-      text += ", marker " + std::to_string(glyph) + " on row " + std::to_string(row);
-    }
-    return text;
-  }
-  int LineOnRow(int row) const { return std::stoi(pc.row_text(top + row, left + 6, left + 8)); }
-
-  int16_t top = kTop;
-  int16_t left = kLeft;
-  int16_t width = kWidth;
+// The viewer's arguments, which outlive the run's machine.
+struct ViewArguments {
   int16_t count;
   int16_t visible;
   int16_t mode;
   int16_t style;
   std::vector<std::string> lines;
-  TestPc pc;
+  int16_t top = kTop;
+  int16_t left = kLeft;
+  int16_t width = kWidth;
+};
+
+struct ViewRun : ViewArguments, test_support::DialogueRun {
+  ViewRun(int16_t line_count, int16_t rows, int16_t view_mode = 0, int16_t box_style = 1)
+      : ViewArguments{line_count, rows, view_mode, box_style,
+                      test_support::NumberedRows("Line", line_count)},
+        DialogueRun([this] { view(); }) {}
+
+  void view() {
+    TextView(top, left, kBrightWhite, kGrey, kBlue, style, count, visible, width, lines, "[Title]",
+             mode);
+  }
+  double elapsed() const { return Seconds(pc.host.ticks()); }
+
+  // For example "lines 2-11, marker 18 on row 4".
+  std::string state() const {
+    return test_support::WindowState(pc, {"lines", top, visible, left + 6, kMarkerColumn});
+  }
 };
 
 TEST(TextView, FrameDividerTitleAndLines) {

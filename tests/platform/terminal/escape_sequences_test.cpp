@@ -73,5 +73,48 @@ TEST(EscapeSequences, FormatInPlaceWritesTheSameBytesOrNothingWhenTheyDoNotFit) 
   }
 }
 
+struct ElementCase {
+  const char* name;
+  std::string bytes;
+  size_t position;
+  size_t end;
+};
+
+TEST(ElementEnd, FindsWhereTheSequenceOrCharacterAPositionFallsInEnds) {
+  const ElementCase cases[] = {
+      {"at the start", "\x1b[H", 0, 0},
+      {"between two sequences", "\x1b[H\x1b[2J", 3, 3},
+      {"in a cursor move", "\x1b[12;34Hx", 4, 8},
+      {"just after the ESC", "\x1b[0;1;37;44mx", 1, 12},
+      {"in a two-byte sequence", "\x1bMx", 1, 2},
+      {"in a sequence with an intermediate", "\x1b[3 qx", 3, 5},
+      {"in a three-byte character",
+       "a\xe2\x95\x90"
+       "b",
+       2, 4},
+      {"in a string ended by BEL", "\x1b]12;red\x07x", 4, 9},
+      {"in a string ended by ST", "\x1b]12;red\x1b\\x", 4, 10},
+      {"in a sequence unfinished at the end", "ab\x1b[12", 4, 6},
+      {"in plain text", "plain text", 5, 5},
+  };
+  for (const ElementCase& c : cases) EXPECT_EQ(ElementEnd(c.bytes, c.position), c.end) << c.name;
+}
+
+TEST(CsiNumbers, ReadTheParametersAsTheTerminalsSendThem) {
+  struct Case {
+    const char* name;
+    std::string parameters;
+    std::vector<int> numbers;
+  };
+  const Case cases[] = {
+      {"none", "", {}},
+      {"one", "25", {25}},
+      {"several in order", "1;5;200", {1, 5, 200}},
+      {"an empty field is 0", ";5", {0, 5}},
+      {"sub-parameters passed over", "4:3;7", {4, 7}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CsiNumbers(c.parameters), c.numbers) << c.name;
+}
+
 }  // namespace
 }  // namespace mopkit

@@ -21,6 +21,7 @@
 #include "platform/core/cp437.h"
 #include "platform/core/machine.h"
 #include "tests/platform/terminal/child_process.h"
+#include "tests/support/pty_and_pipe.h"
 #include "tests/support/terminal_screen.h"
 
 namespace mopkit {
@@ -95,23 +96,9 @@ void Draw(Machine& machine, const Paint& paint) {
   }
 }
 
-// The host in a child process, on a pseudo-terminal for input and a pipe
-// that stands for the terminal's output.
-class HostRun : public testing::Test {
+// The host in a child process.
+class HostRun : public test_support::PtyAndPipe {
  protected:
-  void SetUp() override {
-    ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, nullptr), 0);
-    std::array<int, 2> ends{};
-    ASSERT_EQ(pipe(ends.data()), 0);
-    read_end_ = ends[0];
-    write_end_ = ends[1];
-  }
-  void TearDown() override {
-    for (const int fd : {master_, slave_, read_end_, write_end_}) {
-      if (fd >= 0) close(fd);
-    }
-  }
-
   // Runs `body` with a host and a machine on a terminal of `rows`, which gets
   // all the host writes after a program that left mouse reporting on.
   // Returns the child's wait status.
@@ -125,17 +112,11 @@ class HostRun : public testing::Test {
       host.attach(machine);
       body(host, machine);
     });
-    close(write_end_);
-    write_end_ = -1;
+    close_write_end();
     terminal.feed("\x1b[?1000h\x1b[?1006h");
     terminal.feed(ReadUntilClosed(read_end_, 10s));
     return child.wait(10s);
   }
-
-  int master_ = -1;
-  int slave_ = -1;
-  int read_end_ = -1;
-  int write_end_ = -1;
 };
 
 enum class Ending { kProgram, kCtrlC, kSignal };
@@ -339,8 +320,7 @@ TEST_P(HostKeyWait, SleepsUntilAKeyAndRedrawsAfterAResizeOrAStop) {
     Draw(machine, {11, 20, "GotTheKey", 0x1E});
     host.end_program();
   });
-  close(write_end_);
-  write_end_ = -1;
+  close_write_end();
   std::string output;
   ASSERT_TRUE(ReadUntilSeen(read_end_, output, waiting, 1, 10s)) << output;
 

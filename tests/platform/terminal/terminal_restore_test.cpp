@@ -1,7 +1,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <pty.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -20,49 +19,23 @@
 #include <thread>
 #include <vector>
 
+#include "platform/terminal/closing_text.h"
 #include "platform/terminal/terminal_modes.h"
 #include "platform/terminal/terminal_signals.h"
 #include "tests/platform/terminal/child_process.h"
+#include "tests/support/pty_and_pipe.h"
 
 namespace mopkit {
 namespace {
 
-// The terminal's side of a pseudo-terminal for input, and a pipe that stands
-// for the terminal's output so the test reads exactly what was written.
-class TerminalPair : public testing::Test {
+// The modes the terminal had before the test, to compare the restore's with.
+class TerminalPair : public test_support::PtyAndPipe {
  protected:
   void SetUp() override {
-    ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, nullptr), 0);
-    std::array<int, 2> ends{};
-    ASSERT_EQ(pipe(ends.data()), 0);
-    read_end_ = ends[0];
-    write_end_ = ends[1];
+    PtyAndPipe::SetUp();
     ASSERT_EQ(tcgetattr(slave_, &before_), 0);
   }
-  void TearDown() override {
-    for (const int fd : {master_, slave_, read_end_, write_end_}) {
-      if (fd >= 0) close(fd);
-    }
-  }
-  void close_write_end() {
-    close(write_end_);
-    write_end_ = -1;
-  }
-  // What the pipe holds once the writer has closed it.
-  std::string read_all() const {
-    std::string text;
-    std::array<char, 4096> buffer{};
-    ssize_t got = 0;
-    while ((got = read(read_end_, buffer.data(), buffer.size())) > 0) {
-      text.append(buffer.data(), static_cast<size_t>(got));
-    }
-    return text;
-  }
 
-  int master_ = -1;
-  int slave_ = -1;
-  int read_end_ = -1;
-  int write_end_ = -1;
   termios before_{};
 };
 
@@ -83,8 +56,10 @@ TEST_F(TerminalPair, RestoreUndoesEveryModeNewestFirstAndOnlyOnce) {
   EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
   EXPECT_EQ(raw.c_iflag & (IXON | IXOFF | ICRNL), 0u);
 
-  SwitchMode("[wrap off]", "[wrap on]");
-  SwitchMode("", "[cursor shown]");
+  ASSERT_TRUE(SwitchMode("[wrap off]", "[wrap on]"));
+  ASSERT_TRUE(SwitchMode("", "[cursor shown]"));
+  // An undo that does not fit with the others: the mode is not switched on.
+  EXPECT_FALSE(SwitchMode("[too many]", std::string(kUndoCapacity - 20, 'u')));
   WriteToTerminal("screen");
   RestoreTerminal();
   RestoreTerminal();
@@ -153,7 +128,7 @@ TEST_F(TerminalPair, AnEndWhileAFrameWaitsFinishesTheSequenceTheFrameWasCutIn) {
     close(read_end_);
     InstallTerminalHandlers();
     if (!TakeTerminal(slave_, write_end_)) _exit(2);
-    SwitchMode("\x1b[?7l", "\x1b[?7h");
+    if (!SwitchMode("\x1b[?7l", "\x1b[?7h")) _exit(4);
     WriteToTerminal(frame);
   });
   const int capacity = fcntl(read_end_, F_GETPIPE_SZ);
@@ -229,7 +204,7 @@ TEST_P(EndBySignal, RestoresTheTerminalThenEnds) {
     InstallTerminalHandlers();
     SetClosingText("[record]");
     if (!TakeTerminal(slave_, write_end_)) _exit(2);
-    SwitchMode("[on]", "[undo]");
+    if (!SwitchMode("[on]", "[undo]")) _exit(4);
     while (true) pause();
   });
   close_write_end();
@@ -314,7 +289,7 @@ TEST_P(StuckOutput, AnEndingSignalEndsTheProgramAndRestoresTheModes) {
   ChildProcess child([&] {
     InstallTerminalHandlers();
     if (!TakeTerminal(slave_, output_)) _exit(2);
-    SwitchMode("\x1b[?7l", "\x1b[?7h");
+    if (!SwitchMode("\x1b[?7l", "\x1b[?7h")) _exit(4);
     const std::string frame(10'000, '#');
     while (true) WriteToTerminal(frame);
   });
@@ -337,93 +312,12 @@ TEST_P(StuckOutput, AnEndingSignalEndsTheProgramAndRestoresTheModes) {
   EXPECT_EQ(fcntl(output_, F_GETFL) & O_NONBLOCK, 0) << "the output is left non-blocking";
 }
 
-TEST_F(TerminalPair, AnEndOnAStuckTerminalDiscardsItsOutputForTheRestoreAndTheClosingText) {
-  // The child switches its modes on, then waits for the word to write a
-  // frame, which the test gives once the terminal's output is full.
-  std::array<int, 2> ready{};
-  std::array<int, 2> go{};
-  ASSERT_EQ(pipe(ready.data()), 0);
-  ASSERT_EQ(pipe(go.data()), 0);
-  ChildProcess child([&] {
-    InstallTerminalHandlers();
-    SetClosingText("mopkit: the record\n");
-    if (!TakeTerminal(slave_, slave_)) _exit(2);
-    SwitchMode("\x1b[?7l", "\x1b[?7h");
-    char byte = 0;
-    if (write(ready[1], "r", 1) != 1 || read(go[0], &byte, 1) != 1) _exit(3);
-    while (true) WriteToTerminal(std::string(1000, '#'));
-  });
-  char byte = 0;
-  ASSERT_EQ(read(ready[0], &byte, 1), 1);
-  const int fd = open(ttyname(slave_), O_WRONLY | O_NOCTTY | O_NONBLOCK);
-  ASSERT_GE(fd, 0);
-  const std::string filler(4096, 'x');
-  size_t filled = 0;
-  // The pseudo-terminal moves what it was given on a while after a write
-  // says it is full, which makes room again: fill it until it stays full.
-  for (size_t round = 1; round > 0;) {
-    round = 0;
-    for (ssize_t put = 0; (put = write(fd, filler.data(), filler.size())) > 0;) round += put;
-    filled += round;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  close(fd);
-  ASSERT_EQ(write(go[1], "g", 1), 1);
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  kill(child.pid(), SIGTERM);
-  const std::optional<int> status = child.wait(std::chrono::seconds(3));
-  for (const int end : {ready[0], ready[1], go[0], go[1]}) close(end);
-  ASSERT_TRUE(status) << "still running 3 s after SIGTERM";
-  ASSERT_TRUE(WIFEXITED(*status));
-  EXPECT_EQ(WEXITSTATUS(*status), 128 + SIGTERM);
-
-  // The terminal reads again: the modes, part of what it had taken before it
-  // stopped, then a sequence it was left inside cancelled, the scroll region
-  // and the modes put back, and the closing text.
-  ASSERT_EQ(fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK), 0);
-  std::string out;
-  std::array<char, 4096> buffer{};
-  for (ssize_t got = 0; (got = read(master_, buffer.data(), buffer.size())) > 0;) {
-    out.append(buffer.data(), static_cast<size_t>(got));
-  }
-  const std::string end = "\x18\x1b[r\x1b[?7h\x1b[?2004lmopkit: the record\r\n";
-  EXPECT_TRUE(out.ends_with(end)) << testing::PrintToString(out.substr(out.size() - 80));
-  EXPECT_LT(out.size(), filled / 2) << "the output the terminal had not taken was kept";
-}
-
 INSTANTIATE_TEST_SUITE_P(Outputs, StuckOutput,
                          testing::Values(StuckCase{"terminal", Output::kTerminal},
                                          StuckCase{"socket", Output::kSocket}),
                          [](const testing::TestParamInfo<StuckCase>& case_info) {
                            return std::string(case_info.param.name);
                          });
-
-struct ElementCase {
-  const char* name;
-  std::string bytes;
-  size_t position;
-  size_t end;
-};
-
-TEST(ElementEnd, FindsWhereTheSequenceOrCharacterAPositionFallsInEnds) {
-  const ElementCase cases[] = {
-      {"at the start", "\x1b[H", 0, 0},
-      {"between two sequences", "\x1b[H\x1b[2J", 3, 3},
-      {"in a cursor move", "\x1b[12;34Hx", 4, 8},
-      {"just after the ESC", "\x1b[0;1;37;44mx", 1, 12},
-      {"in a two-byte sequence", "\x1bMx", 1, 2},
-      {"in a sequence with an intermediate", "\x1b[3 qx", 3, 5},
-      {"in a three-byte character",
-       "a\xe2\x95\x90"
-       "b",
-       2, 4},
-      {"in a string ended by BEL", "\x1b]12;red\x07x", 4, 9},
-      {"in a string ended by ST", "\x1b]12;red\x1b\\x", 4, 10},
-      {"in a sequence unfinished at the end", "ab\x1b[12", 4, 6},
-      {"in plain text", "plain text", 5, 5},
-  };
-  for (const ElementCase& c : cases) EXPECT_EQ(ElementEnd(c.bytes, c.position), c.end) << c.name;
-}
 
 }  // namespace
 }  // namespace mopkit
