@@ -132,7 +132,7 @@ class DosKernel {
               .size = data.size};
     }
     // The heap's order: the entry whose DOS name comes first is on top.
-    static bool Later(const DirectoryNames::Entry* a, const DirectoryNames::Entry* b) {
+    static bool DosNameAfter(const DirectoryNames::Entry* a, const DirectoryNames::Entry* b) {
       return b->dos < a->dos;
     }
 
@@ -147,8 +147,10 @@ class DosKernel {
   };
 
   // Delivers the search's entries up to `position`; false when it has fewer.
-  bool reach(Search& search, size_t position);
-  std::optional<Search::Delivered> deliver(Search& search, const DirectoryNames::Entry& name);
+  bool deliver_through(Search& search, size_t position);
+  // What find next shows of a pending match, taken as listed; none when it
+  // is not there to show or the search's attributes leave it out.
+  std::optional<Search::Delivered> listing_of(Search& search, const DirectoryNames::Entry& name);
   // Where a path leads: through the host's directories as they are now, or
   // `as_named` only through the names the kernel has given, whatever the
   // host holds now.

@@ -80,8 +80,8 @@ DosError DosKernel::find_first(std::string_view spec, uint8_t mask, FindCursor& 
   std::erase_if(search.pending, [&pattern](const DirectoryNames::Entry* name) {
     return !Matches(*pattern, name->padded());
   });
-  std::make_heap(search.pending.begin(), search.pending.end(), Search::Later);
-  if (!reach(search, 0)) return DosError::kNoMoreFiles;
+  std::make_heap(search.pending.begin(), search.pending.end(), Search::DosNameAfter);
+  if (!deliver_through(search, 0)) return DosError::kNoMoreFiles;
 
   if (++last_search_ == 0) ++last_search_;  // 0 never names a search
   search.id = last_search_;
@@ -94,7 +94,8 @@ DosError DosKernel::find_first(std::string_view spec, uint8_t mask, FindCursor& 
 DosError DosKernel::find_next(FindCursor& cursor, FindData& found) {
   const auto search = std::find_if(searches_.begin(), searches_.end(),
                                    [&](const Search& s) { return s.id == cursor.search; });
-  if (search == searches_.end() || !reach(*search, cursor.next)) return DosError::kNoMoreFiles;
+  if (search == searches_.end() || !deliver_through(*search, cursor.next))
+    return DosError::kNoMoreFiles;
   const Search::Delivered& delivered = search->delivered[cursor.next++];
   found = {.attribute = delivered.attribute,
            .time = delivered.time,
@@ -104,18 +105,18 @@ DosError DosKernel::find_next(FindCursor& cursor, FindData& found) {
   return DosError::kNone;
 }
 
-bool DosKernel::reach(Search& search, size_t position) {
+bool DosKernel::deliver_through(Search& search, size_t position) {
   while (search.delivered.size() <= position && !search.pending.empty()) {
-    std::pop_heap(search.pending.begin(), search.pending.end(), Search::Later);
+    std::pop_heap(search.pending.begin(), search.pending.end(), Search::DosNameAfter);
     const DirectoryNames::Entry* name = search.pending.back();
     search.pending.pop_back();
-    if (const auto delivered = deliver(search, *name)) search.delivered.push_back(*delivered);
+    if (const auto delivered = listing_of(search, *name)) search.delivered.push_back(*delivered);
   }
   return search.delivered.size() > position;
 }
 
-std::optional<DosKernel::Search::Delivered> DosKernel::deliver(Search& search,
-                                                               const DirectoryNames::Entry& name) {
+std::optional<DosKernel::Search::Delivered> DosKernel::listing_of(
+    Search& search, const DirectoryNames::Entry& name) {
   const std::string host(name.host);
   bool vanished = false;
   const auto entry = inspect(search.directory->descriptor(), host.c_str(),
