@@ -3,6 +3,7 @@
 #include <array>
 
 #include "biosutil/dos_call.h"
+#include "platform/core/cp437.h"
 #include "platform/dos/dos_record.h"
 #include "platform/hardware.h"
 #include "platform/interrupts.h"
@@ -18,7 +19,7 @@ void PathOperation(uint16_t function, const std::string& name, int16_t& ok) {
   if (name.empty()) return;
   Registers regs;
   regs.ax = function;
-  if (CallDosWithName(dos::UpperAscii(name), regs)) ok = Carry(regs) ? 0 : 1;
+  if (CallDosWithName(UpperAscii(name), regs)) ok = Carry(regs) ? 0 : 1;
 }
 
 }  // namespace
@@ -35,7 +36,7 @@ void GetCurrentDir(std::string& path) {
   if (path.empty()) {
     GetCurrentDrive(drive);
   } else {
-    drive = dos::UpperAscii(path);
+    drive = UpperAscii(path);
   }
   const char letter = drive.front();
   path.clear();

@@ -85,7 +85,7 @@ bool EndsLikeAPacket(std::string_view host) {
   const auto end = host.find_last_not_of(' ');
   host = end == std::string_view::npos ? "" : host.substr(0, end + 1);
   if (host.size() < 5) return false;
-  const std::string tail = mopkit::dos::UpperAscii(host.substr(host.size() - 4));
+  const std::string tail = mopkit::UpperAscii(host.substr(host.size() - 4));
   const std::string_view base = host.substr(0, host.size() - 4);
   return tail == ".QWK" && base.find_first_not_of('.') != std::string_view::npos;
 }

@@ -1,9 +1,9 @@
 #include "platform/console.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 
+#include "platform/core/cp437.h"
 #include "platform/core/pc_clock.h"
 #include "platform/core/pc_colours.h"
 #include "platform/pc/pc.h"
@@ -114,9 +114,7 @@ void Tone(int hertz, float ticks) { TheMachine().host().tone(hertz, ticks); }
 std::string CommandTail() {
   std::string tail = TheMachine().config().command_tail;
   tail.erase(0, std::min(tail.find_first_not_of(' '), tail.size()));
-  std::transform(tail.begin(), tail.end(), tail.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return tail;
+  return UpperAscii(tail);
 }
 
 void EndProgram() {

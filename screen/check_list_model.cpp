@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/cp437.h"
+
 namespace mopkit {
 
 namespace {
@@ -10,11 +12,6 @@ namespace {
 constexpr size_t kMostBarLines = 20;
 
 int Length(const std::string& text) { return static_cast<int>(text.size()); }
-
-char UpperCase(char character) {
-  return character >= 'a' && character <= 'z' ? static_cast<char>(character - 'a' + 'A')
-                                              : character;
-}
 
 }  // namespace
 
@@ -82,7 +79,7 @@ BarStep Press(const CheckBar& bar, PcKey key) {
 }
 
 std::optional<int16_t> LetterResult(char mark, const std::string& valid_keys) {
-  const size_t position = valid_keys.find(UpperCase(mark));
+  const size_t position = valid_keys.find(UpperAsciiChar(mark));
   if (position == std::string::npos) return std::nullopt;
   return static_cast<int16_t>(position + 1);
 }

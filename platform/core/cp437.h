@@ -22,4 +22,17 @@ std::optional<uint8_t> UnicodeToCp437(char32_t code);
 // character or a malformed sequence becomes `unmapped`.
 std::string Utf8ToCp437(std::string_view utf8, char unmapped = '?');
 
+// The letters a-z in upper case, as DOS upper-cases names, switches and
+// typed keys; every other byte (the code page's accented letters included)
+// is left alone.
+constexpr char UpperAsciiChar(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+inline std::string UpperAscii(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) c = UpperAsciiChar(c);
+  return upper;
+}
+
 }  // namespace mopkit

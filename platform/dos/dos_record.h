@@ -6,6 +6,9 @@
 #include <string>
 #include <string_view>
 
+// UpperAscii and UpperAsciiChar, which DOS names use, come with the code page.
+#include "platform/core/cp437.h"
+
 // What DOS and a program exchange byte for byte: the find record, the
 // attribute bits and the path texts. The kernel writes these and the
 // program's services read them, so both take them from here.
@@ -46,17 +49,6 @@ constexpr void PutLittleEndian(std::span<uint8_t> bytes, uint32_t value) {
     byte = static_cast<uint8_t>(value & 0xFF);
     value >>= 8;
   }
-}
-
-// DOS names are ASCII; other bytes are left alone.
-constexpr char UpperAsciiChar(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-inline std::string UpperAscii(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) c = UpperAsciiChar(c);
-  return upper;
 }
 
 }  // namespace mopkit::dos
