@@ -48,27 +48,30 @@ std::string_view Environment(const char* name) {
 }
 
 // The shared trashes that the moves passed over, and why: each said once, on
-// standard error, after the run.
+// standard error, after the run, however it ends.
 std::vector<std::string> passed_over_trashes;
 
-void SayPassedOverTrashes() {
-  for (const std::string& note : passed_over_trashes) std::cerr << "mopkit: " << note << '\n';
+void NotePassedOverTrash(const std::string& why) {
+  if (why.empty() || std::find(passed_over_trashes.begin(), passed_over_trashes.end(), why) !=
+                         passed_over_trashes.end()) {
+    return;
+  }
+  passed_over_trashes.push_back(why);
+  std::string note;
+  for (const std::string& passed_over : passed_over_trashes)
+    note += "mopkit: " + passed_over + '\n';
+  mopkit::SetClosingNote(note);
 }
 
 // Moves a packet into the desktop trash of its file system.
 mopkit::dos::RemovalPolicy::MoveAside MoveToDesktopTrash() {
-  std::atexit(SayPassedOverTrashes);
   const auto user = mopkit::trash::TrashUserFromEnvironment();
   return [user](int directory, std::string_view name, const std::filesystem::path& directory_path,
                 const struct stat& status) -> std::optional<std::string> {
     if (!user) return "no trash: neither XDG_DATA_HOME nor HOME names a directory";
     const auto result = mopkit::trash::MoveToTrash(directory, name, directory_path, status, *user,
                                                    std::time(nullptr));
-    if (!result.passed_over.empty() &&
-        std::find(passed_over_trashes.begin(), passed_over_trashes.end(), result.passed_over) ==
-            passed_over_trashes.end()) {
-      passed_over_trashes.push_back(result.passed_over);
-    }
+    NotePassedOverTrash(result.passed_over);
     if (result.trashed) return std::nullopt;
     return result.why;
   };

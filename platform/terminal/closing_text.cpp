@@ -17,11 +17,15 @@ namespace {
 std::atomic<const char*> closing{nullptr};
 std::atomic<size_t> closing_length{0};
 std::atomic<int> closing_fd{-1};
+std::atomic<const char*> note{nullptr};
+std::atomic<size_t> note_length{0};
+std::atomic<bool> note_on_a_terminal{false};
 static_assert(std::atomic<const char*>::is_always_lock_free &&
               std::atomic<size_t>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
 
 // Touched only outside the handlers, with the terminal's signals held.
 std::string closing_text;
+std::string note_text;
 
 // Async-signal-safe: all of `data` to a file or a pipe, as it takes it; 0,
 // or the errno of the write that failed.
@@ -53,13 +57,32 @@ void SetClosingOutput(int fd) { closing_fd = fd; }
 
 bool ClosingTextOnTheTerminal() { return closing_fd < 0; }
 
+void SetClosingNote(std::string_view text) {
+  TerminalSignalsHeld held;
+  note_text = text;
+  note = note_text.data();
+  note_length = note_text.size();
+  note_on_a_terminal = isatty(STDERR_FILENO) != 0;
+}
+
 int SendClosingText() {
   TerminalSignalsHeld held;
-  const size_t length = closing_length.exchange(0);
-  if (length == 0) return 0;
-  const char* text = closing;
-  if (const int fd = closing_fd; fd >= 0) return WriteAll(fd, text, length);
-  return WriteToTerminalWithinBudget(std::string_view(text, length));
+  int error = 0;
+  if (const size_t length = closing_length.exchange(0); length > 0) {
+    const char* text = closing;
+    const int fd = closing_fd;
+    error = fd >= 0 ? WriteAll(fd, text, length)
+                    : WriteToTerminalWithinBudget(std::string_view(text, length));
+  }
+  if (const size_t length = note_length.exchange(0); length > 0) {
+    const char* text = note;
+    if (note_on_a_terminal) {
+      WriteToTerminalWithinBudget(std::string_view(text, length));
+    } else {
+      WriteAll(STDERR_FILENO, text, length);
+    }
+  }
+  return error;
 }
 
 }  // namespace mopkit

@@ -18,8 +18,14 @@ void SetClosingOutput(int fd);
 // Whether it goes to the terminal. Async-signal-safe.
 bool ClosingTextOnTheTerminal();
 
-// At an end, once the terminal is restored: sends the closing text and
-// forgets it, so that it is sent at most once. On the terminal, what it does
+// A note for standard error, sent after the closing text on the same ends
+// (replacing what the call before set): what the run must say beside its
+// record, however it ends. Where standard error is a terminal it gets the
+// same budget as the closing text.
+void SetClosingNote(std::string_view text);
+
+// At an end, once the terminal is restored: sends the closing text, then the
+// note, and forgets them, so that each is sent at most once. On the terminal, what it does
 // not take within the handlers' budget is discarded with the output before
 // it, and the restore's sequences and the closing text are written once
 // more. Returns 0, or the errno of a write that failed (EAGAIN when the

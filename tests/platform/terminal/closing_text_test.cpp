@@ -48,6 +48,34 @@ TEST(ClosingText, AFailedWriteGivesItsErrno) {
   close(full);
 }
 
+// An ending signal sends the record and then the note to standard error, as
+// the program's own end does.
+TEST(ClosingText, TheNoteGoesToStandardErrorAfterTheRecordAlsoOnAnEndBySignal) {
+  std::array<int, 2> record{};
+  std::array<int, 2> errors{};
+  ASSERT_EQ(pipe(record.data()), 0);
+  ASSERT_EQ(pipe(errors.data()), 0);
+  ChildProcess child([&] {
+    InstallTerminalHandlers();
+    if (dup2(errors[1], STDERR_FILENO) < 0) _exit(2);
+    SetClosingOutput(record[1]);
+    SetClosingText("the record\n");
+    SetClosingNote("the first note\n");
+    SetClosingNote("mopkit: the note\n");
+    raise(SIGTERM);
+    _exit(3);
+  });
+  close(record[1]);
+  close(errors[1]);
+  const std::optional<int> status = child.wait(3s);
+  ASSERT_TRUE(status);
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 128 + SIGTERM) << *status;
+  EXPECT_EQ(ReadUntilClosed(record[0], 1s), "the record\n");
+  EXPECT_EQ(ReadUntilClosed(errors[0], 1s), "mopkit: the note\n");
+  close(record[0]);
+  close(errors[0]);
+}
+
 class ClosingTextOnTheTerminal : public test_support::PtyAndPipe {};
 
 TEST_F(ClosingTextOnTheTerminal,
