@@ -2,6 +2,7 @@
 // draw on and a directory to start in, and runs the program on the emulated
 // PC in the terminal.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -111,6 +112,14 @@ struct Terminal {
   int out_fd = STDOUT_FILENO;
 };
 
+// Whether `fd` is the terminal that `terminal_fd` draws on.
+bool IsTheTerminal(int fd, int terminal_fd) {
+  struct stat given {};
+  struct stat drawn {};
+  return isatty(fd) != 0 && fstat(fd, &given) == 0 && fstat(terminal_fd, &drawn) == 0 &&
+         given.st_rdev == drawn.st_rdev;
+}
+
 std::optional<Terminal> OpenTerminal(std::string& why) {
   if (isatty(STDIN_FILENO) != 0 && isatty(STDOUT_FILENO) != 0) return Terminal{};
   const int tty = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -189,8 +198,8 @@ int main(int argc, char** argv) {
     host.set_status_line({.mode = StatusModeWords(options, trash),
                           .directory = options.tour ? "" : QuoteHostPath(start_dir.native())});
     // The record goes to standard output; the terminal takes it below the
-    // picture when standard output is the terminal.
-    if (isatty(STDOUT_FILENO) == 0) SetClosingOutput(STDOUT_FILENO);
+    // picture when standard output is the terminal drawn on.
+    if (!IsTheTerminal(STDOUT_FILENO, terminal->out_fd)) SetClosingOutput(STDOUT_FILENO);
     DeletionRecord record(options.dry_run, trash);
     host.set_end_status([&record](int record_error) {
       if (record_error != 0) {
