@@ -4,7 +4,6 @@
 
 #include "biosutil/dos_call.h"
 #include "platform/core/cp437.h"
-#include "platform/dos/dos_record.h"
 #include "platform/hardware.h"
 #include "platform/interrupts.h"
 

@@ -52,6 +52,12 @@ DirectoryNames::Entry* NameUnlisted(DirectoryNames& names, const fs::path& path,
   return names.name(std::span(&host, 1)).front();
 }
 
+// Whether the last part of a path can name one file to delete: no
+// wildcards, and not the directory itself or its parent.
+bool NamesOneFile(std::string_view last) {
+  return !HasWildcards(last) && !last.empty() && last != "." && last != "..";
+}
+
 }  // namespace
 
 DosKernel::DosKernel(const fs::path& working_dir) {
@@ -86,10 +92,7 @@ DosError DosKernel::delete_file(std::string_view path) {
     if (error == DosError::kPathNotFound) report_unreachable(path);
     return error;
   }
-  if (HasWildcards(location.last) || location.last.empty() || location.last == "." ||
-      location.last == "..") {
-    return DosError::kFileNotFound;
-  }
+  if (!NamesOneFile(location.last)) return DosError::kFileNotFound;
   const fs::path directory_path = host_path(location.directory);
   auto* name = find_name(location.directory, location.last);
   if (name == nullptr) {
@@ -165,10 +168,7 @@ void DosKernel::report(Removal removal) const {
 
 void DosKernel::report_unreachable(std::string_view path) {
   Location location;
-  if (locate(path, location, true) != DosError::kNone || HasWildcards(location.last) ||
-      location.last.empty() || location.last == "." || location.last == "..") {
-    return;
-  }
+  if (locate(path, location, true) != DosError::kNone || !NamesOneFile(location.last)) return;
   const auto* name = names_of(location.directory).find_dos(location.last);
   report({.host_path = host_path(location.directory) / (name ? name->host : location.last),
           .size = name != nullptr && name->listed ? name->listed->identity.size : -1,

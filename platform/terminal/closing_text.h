@@ -25,11 +25,12 @@ bool ClosingTextOnTheTerminal();
 void SetClosingNote(std::string_view text);
 
 // At an end, once the terminal is restored: sends the closing text, then the
-// note, and forgets them, so that each is sent at most once. On the terminal, what it does
-// not take within the handlers' budget is discarded with the output before
-// it, and the restore's sequences and the closing text are written once
-// more. Returns 0, or the errno of a write that failed (EAGAIN when the
-// terminal did not take it even then). Async-signal-safe.
+// note, and forgets them, so that each is sent at most once. On the
+// terminal, what it does not take within the handlers' budget is discarded
+// with the output before it, and the restore's sequences and the closing
+// text are written once more. Returns 0, or the errno of the closing text's
+// write that failed (EAGAIN when the terminal did not take it even then).
+// Async-signal-safe.
 int SendClosingText();
 
 }  // namespace mopkit
