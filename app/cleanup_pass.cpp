@@ -99,6 +99,16 @@ std::string ShortenedDirectory(const std::string& dir, size_t budget) {
   return shown(head, tail);
 }
 
+// The path of each listed packet, as the deletes will name it.
+std::vector<std::string> ListedPaths(const std::string& search_dir, const FileTable& table,
+                                     int16_t found) {
+  std::vector<std::string> paths;
+  for (int16_t row = 1; row <= found; ++row) {
+    paths.push_back(JoinPath(search_dir, table[static_cast<size_t>(row)][kFileTableName]));
+  }
+  return paths;
+}
+
 void DeleteTagged(const std::string& search_dir, const FileTable& table, const std::string& tags) {
   const auto tagged = [&](size_t index) { return index < table.size() && tags[index - 1] == '1'; };
   const auto deleting = [&](size_t index) {
@@ -173,8 +183,11 @@ void RunCleanupPass(const std::string& packet_kind, const std::string& search_di
   ShowMessage(6, "Press ENTER when all items are tagged.");
   int16_t visible = 10;
   int16_t cursor = 0;
+  ObservePacketList(ListedPaths(search_dir, table, found),
+                    static_cast<size_t>(found) == kTableRows - 1);
   PickFiles(8, 15, kBrightWhite, kGrey, kBlack, kDoubleFrame, kLayoutNameSizeDateTime, visible,
             table, cursor, tags);
+  ObservePacketList({}, false);
 
   DeleteTagged(search_dir, table, tags);
 }

@@ -117,6 +117,12 @@ std::string CommandTail() {
   return UpperAscii(tail);
 }
 
+void ObserveListBar(int item, const std::string& tags) { TheMachine().host().list_bar(item, tags); }
+
+void ObservePacketList(const std::vector<std::string>& paths, bool table_full) {
+  TheMachine().host().packet_list(paths, table_full);
+}
+
 void EndProgram() {
   TheMachine().host().end_program();
   std::abort();  // a host's end never returns

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/core/pc_keys.h"
 
@@ -29,5 +30,10 @@ float TimeOfDay();  // seconds since midnight, in steps of one timer tick
 void Tone(int hertz, float ticks);
 std::string CommandTail();  // leading blanks removed, letters upper-cased
 [[noreturn]] void EndProgram();
+
+// Observation points for the host (see Host): they change nothing the
+// program sees.
+void ObserveListBar(int item, const std::string& tags);
+void ObservePacketList(const std::vector<std::string>& paths, bool table_full);
 
 }  // namespace mopkit

@@ -36,6 +36,9 @@ class List {
 
   int cursor_item() const { return window_.item; }
 
+  // Tells the host what the list shows now.
+  void report() const { ObserveListBar(window_.item, tags_); }
+
   void toggle_tag() {
     char& tag = tags_[static_cast<size_t>(window_.item - 1)];
     tag = tag == '1' ? '0' : '1';
@@ -163,6 +166,7 @@ void TagList(int16_t top, int16_t left, int16_t item_colour, int16_t frame_colou
 
   List list(top, left, item_colour, frame_colour, background, count, visible, width, items, tags);
   list.redraw();
+  list.report();
   for (;;) {
     const PcKey key = WaitKey();
     // Space and Enter are read by their last character, so Alt+D (NUL and
@@ -170,6 +174,7 @@ void TagList(int16_t top, int16_t left, int16_t item_colour, int16_t frame_colou
     const uint8_t code = key.last_code();
     if (code == kCharSpace && tagging) {
       list.toggle_tag();
+      list.report();
     } else if (code == kCharEnter) {
       cursor = static_cast<int16_t>(list.cursor_item());
       return;
@@ -198,6 +203,7 @@ void TagList(int16_t top, int16_t left, int16_t item_colour, int16_t frame_colou
         default:
           Alert();
       }
+      list.report();
     }
   }
 }

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/core/pc_clock.h"
 #include "platform/core/registers.h"
@@ -36,6 +38,16 @@ class Host {
   virtual void port_read(uint16_t /*port*/) {}
   virtual void interrupt_flag_changed(bool /*enabled*/) {}
   virtual void interrupt_called(uint8_t /*vector*/, const Registers& /*in*/) {}
+
+  // What the program lists, for a host that speaks of it beside the PC's
+  // screen; nothing on a PC. A list shows `item` (1-based) under its bar
+  // and holds `tags` (as the tag list returns them), reported whenever
+  // either changes.
+  virtual void list_bar(int /*item*/, std::string_view /*tags*/) {}
+  // The list about to be shown lists the files at these DOS paths, item 1
+  // first; `table_full` when it holds as many as it can. Empty: the list
+  // has been left.
+  virtual void packet_list(const std::vector<std::string>& /*paths*/, bool /*table_full*/) {}
 };
 
 }  // namespace mopkit

@@ -16,6 +16,7 @@
 #include "platform/dos/directory_names.h"
 #include "platform/dos/dos_error.h"
 #include "platform/dos/host_directory.h"
+#include "platform/dos/listed_file.h"
 #include "platform/dos/removal.h"
 
 namespace mopkit {
@@ -73,6 +74,17 @@ class DosKernel {
   DosError set_attributes(std::string_view path, uint8_t attributes);
   DosError find_first(std::string_view spec, uint8_t mask, FindCursor& cursor, FindData& found);
   DosError find_next(FindCursor& cursor, FindData& found);
+
+  // For a host that speaks of what the program lists, beside it: how many
+  // names the last search found or has yet to look at, however far the
+  // program read it (names it looked at and its attributes left out are not
+  // counted; those it never reached are); the file a path names as the
+  // last search that listed it found it, opened only while it is still that
+  // file, looked for in the directory it was listed in; and the size that
+  // listing showed. Nothing here names entries or reads directories.
+  size_t matched_by_last_search() const;
+  ListedFile open_listed(std::string_view path);
+  std::optional<int64_t> listed_size(std::string_view path);
 
   // The host file that a DOS path names, for reading; nothing where DOS
   // would not find a file.
@@ -146,6 +158,8 @@ class DosKernel {
     std::vector<Delivered> delivered;
   };
 
+  // The entry a path names among the names given so far, if it was listed.
+  const DirectoryNames::Entry* listed_entry(std::string_view path);
   // Delivers the search's entries up to `position`; false when it has fewer.
   bool deliver_through(Search& search, size_t position);
   // What find next shows of a pending match, taken as listed; none when it
@@ -192,6 +206,9 @@ class DosKernel {
   std::unordered_map<std::string, DirectoryNames> names_;
   std::deque<Search> searches_;
   uint32_t last_search_ = 0;
+  // The search that matched_by_last_search counts: none (0) when the last
+  // find first found nothing.
+  uint32_t counted_search_ = 0;
   // Most recently listed last. Entries refer to theirs weakly, so that the
   // oldest can be let go.
   std::deque<std::shared_ptr<const HeldDirectory>> held_;

@@ -43,6 +43,7 @@ DosError DosKernel::find_first(std::string_view spec, uint8_t mask, FindCursor& 
   Location location;
   if (const DosError error = locate(spec, location); error != DosError::kNone) return error;
   const auto pattern = CompilePattern(location.last);
+  counted_search_ = 0;
   // The drive has no volume label, so a search for one finds nothing.
   if (!pattern || mask == kVolumeLabel) return DosError::kNoMoreFiles;
   // Listed, checked and deleted later through one descriptor: what the
@@ -85,6 +86,7 @@ DosError DosKernel::find_first(std::string_view spec, uint8_t mask, FindCursor& 
 
   if (++last_search_ == 0) ++last_search_;  // 0 never names a search
   search.id = last_search_;
+  counted_search_ = last_search_;
   if (searches_.size() == kMaxSearches) searches_.pop_front();
   searches_.push_back(std::move(search));
   cursor = {.search = last_search_, .next = 0};

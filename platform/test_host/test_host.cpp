@@ -163,6 +163,8 @@ void TestHost::clear_records() {
   port_reads.clear();
   interrupt_flags.clear();
   interrupt_calls.clear();
+  list_bars.clear();
+  packet_lists.clear();
 }
 
 std::string TestPc::row_text(int row, int first, int last) const {

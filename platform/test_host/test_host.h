@@ -6,6 +6,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -54,6 +55,12 @@ class TestHost : public Host {
   void interrupt_called(uint8_t vector, const Registers& in) override {
     interrupt_calls.push_back({vector, in});
   }
+  void list_bar(int item, std::string_view tags) override {
+    list_bars.push_back({item, std::string(tags)});
+  }
+  void packet_list(const std::vector<std::string>& paths, bool table_full) override {
+    packet_lists.push_back({paths, table_full});
+  }
 
   // The clock, set in seconds since midnight (rounded to the nearest tick).
   void set_time(double seconds);
@@ -82,6 +89,20 @@ class TestHost : public Host {
   std::vector<uint16_t> port_reads;
   std::vector<bool> interrupt_flags;
   std::vector<InterruptRecord> interrupt_calls;
+  struct ListBarRecord {
+    int item = 0;
+    std::string tags;
+    bool operator==(const ListBarRecord&) const = default;
+    friend void PrintTo(const ListBarRecord& r, std::ostream* out) {
+      *out << "item " << r.item << " tags " << r.tags;
+    }
+  };
+  std::vector<ListBarRecord> list_bars;
+  struct PacketListRecord {
+    std::vector<std::string> paths;
+    bool table_full = false;
+  };
+  std::vector<PacketListRecord> packet_lists;
   bool program_ended = false;  // EndProgram was called
   int break_checks = 0;
   bool broken = false;  // a Ctrl+C at a break check ended the program

@@ -361,6 +361,39 @@ TEST(CleanupPass, TheLastOf255PacketsIsListedAndDeleted) {
   EXPECT_TRUE(dir.exists("p1001.qwk"));
 }
 
+// The host hears which packets the list holds, by the paths the deletes
+// name, while the list is up, and whether the table was full.
+TEST(CleanupPass, TellsTheHostWhichPacketsItListsWhileTheListIsUp) {
+  struct Case {
+    int packets;
+    size_t listed;
+    bool full;
+  };
+  for (const Case c : {Case{2, 2, false}, Case{254, 254, false}, Case{300, 255, true}}) {
+    SCOPED_TRACE(c.packets);
+    TempDir dir;
+    for (int number = 1001; number < 1001 + c.packets; ++number) {
+      dir.add_file("p" + std::to_string(number) + ".qwk");
+    }
+    PassRun pass(dir.path());
+    TestPc& pc = pass.pc;
+    pass.start();
+    ASSERT_TRUE(pc.host.wait_for_poll());
+    ASSERT_EQ(pc.host.packet_lists.size(), 1u);
+    const auto& shown = pc.host.packet_lists[0];
+    ASSERT_EQ(shown.paths.size(), c.listed);
+    // As the table holds the names, blanks after them included.
+    EXPECT_EQ(shown.paths.front(), pass.search_dir + "\\P1001.QWK   ");
+    EXPECT_EQ(shown.paths.back(),
+              pass.search_dir + "\\P" + std::to_string(1000 + c.listed) + ".QWK   ");
+    EXPECT_EQ(shown.table_full, c.full);
+    pc.host.press(std::string(kKeyEnter));
+    ASSERT_TRUE(pc.host.wait_for_end());
+    ASSERT_EQ(pc.host.packet_lists.size(), 2u);
+    EXPECT_TRUE(pc.host.packet_lists[1].paths.empty()) << "the list has been left";
+  }
+}
+
 TEST(CleanupPass, EachDeletionMessageStandsItsTime) {
   struct Case {
     const char* name;

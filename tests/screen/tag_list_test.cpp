@@ -253,6 +253,28 @@ TEST(TagList, SpaceAndAltDTagTheItemUnderTheBar) {
   EXPECT_EQ(list.alerts(), 0);
 }
 
+// The host hears where the bar rests and what is tagged after the first
+// drawing and after every key that may change either, refused keys
+// included; what the program sees is the same either way.
+TEST(TagList, TellsTheHostTheItemUnderTheBarAndTheTags) {
+  using Bar = TestHost::ListBarRecord;
+  ListRun list(12, 5);
+  TestPc& pc = list.pc;
+  list.start({kKeySpace, kKeyDown, kKeyPgDn, kAltD, kKeyEnd, kKeyHome, kKeyUp});
+  ASSERT_TRUE(pc.host.wait_for_poll());
+  EXPECT_EQ(pc.host.list_bars, (std::vector<Bar>{{1, "000000000000"},
+                                                 {1, "100000000000"},
+                                                 {2, "100000000000"},
+                                                 {7, "100000000000"},
+                                                 {7, "100000100000"},
+                                                 {12, "100000100000"},
+                                                 {1, "100000100000"},
+                                                 {1, "100000100000"}}));
+  pc.host.press(std::string(kKeyEnter));
+  ASSERT_TRUE(pc.host.wait_for_end());
+  EXPECT_EQ(list.tags, "100000100000");
+}
+
 TEST(TagList, TaggingAfterAScrollTagsTheItemUnderTheBar) {
   ListRun list(25, 10);
   TestPc& pc = list.pc;

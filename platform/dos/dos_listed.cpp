@@ -1,0 +1,38 @@
+#include <algorithm>
+
+#include "platform/dos/dos_kernel.h"
+
+namespace mopkit::dos {
+
+const DirectoryNames::Entry* DosKernel::listed_entry(std::string_view path) {
+  Location location;
+  if (locate(path, location, true) != DosError::kNone) return nullptr;
+  const auto* name = names_of(location.directory).find_dos(location.last);
+  return name != nullptr && name->listed ? name : nullptr;
+}
+
+size_t DosKernel::matched_by_last_search() const {
+  const auto search = std::find_if(searches_.begin(), searches_.end(),
+                                   [&](const Search& s) { return s.id == counted_search_; });
+  if (counted_search_ == 0 || search == searches_.end()) return 0;
+  const auto dots = std::count_if(search->delivered.begin(), search->delivered.end(),
+                                  [](const Search::Delivered& d) { return d.name->host.empty(); });
+  return search->delivered.size() - static_cast<size_t>(dots) + search->pending.size();
+}
+
+ListedFile DosKernel::open_listed(std::string_view path) {
+  const auto* name = listed_entry(path);
+  if (name == nullptr) return {};
+  const auto directory = name->listed->directory.lock();
+  if (!directory)
+    return {.state = ListedFile::State::kNotListed, .host_name = std::string(name->host)};
+  return OpenListedEntry(directory->descriptor(), name->host, name->listed->identity);
+}
+
+std::optional<int64_t> DosKernel::listed_size(std::string_view path) {
+  const auto* name = listed_entry(path);
+  if (name == nullptr) return std::nullopt;
+  return name->listed->identity.size;
+}
+
+}  // namespace mopkit::dos
