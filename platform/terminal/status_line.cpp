@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/terminal/cell_width.h"
 #include "platform/terminal/escape_sequences.h"
 
 namespace mopkit {
@@ -11,55 +12,78 @@ namespace {
 constexpr std::string_view kSeparator = " \u00b7 ";
 constexpr std::string_view kEllipsis = "\u2026";
 
-bool StartsCharacter(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; }
-
-size_t CharacterCount(std::string_view text) {
-  return static_cast<size_t>(std::count_if(text.begin(), text.end(), StartsCharacter));
-}
-
-// The byte offset where character number `count` starts (the end when there
-// are no more).
-size_t OffsetOfCharacter(std::string_view text, size_t count) {
-  for (size_t at = 0; at < text.size(); ++at) {
-    if (StartsCharacter(text[at]) && count-- == 0) return at;
-  }
-  return text.size();
-}
-
-std::string_view FirstCharacters(std::string_view text, size_t count) {
-  return text.substr(0, OffsetOfCharacter(text, count));
-}
-
-std::string_view LastCharacters(std::string_view text, size_t count) {
-  const size_t total = CharacterCount(text);
-  return count >= total ? text : text.substr(OffsetOfCharacter(text, total - count));
-}
-
 }  // namespace
 
 std::string FitStatusLine(const StatusLine& line, int columns) {
-  const auto width = static_cast<size_t>(std::max(columns, 0));
-  const size_t used = CharacterCount(line.mode) + CharacterCount(kSeparator);
+  const int width = std::max(columns, 0);
+  std::string text = line.mode;
+  if (!line.note.empty()) text += std::string(kSeparator) + line.note;
+  const int used = CellsOf(text) + CellsOf(kSeparator);
   // Room for the directory's first and last characters at least.
-  const size_t room = width > used ? width - used : 0;
-  const size_t length = CharacterCount(line.directory);
-  if (length == 0 || (length > room && room < 3)) {
-    return std::string(FirstCharacters(line.mode, width));
-  }
-  std::string text = line.mode + std::string(kSeparator);
+  const int room = std::max(width - used, 0);
+  const int length = CellsOf(line.directory);
+  if (length == 0 || (length > room && room < 3)) return std::string(FirstCells(text, width));
+  text += kSeparator;
   if (length <= room) return text + line.directory;
   // The end names the directory; the start says where it is.
-  const size_t kept = room - 1;
-  text += FirstCharacters(line.directory, kept / 2);
+  const int kept = room - 1;
+  const std::string_view head = FirstCells(line.directory, kept / 2);
+  text += head;
   text += kEllipsis;
-  text += LastCharacters(line.directory, kept - kept / 2);
+  text += LastCells(line.directory, kept - CellsOf(head));
   return text;
 }
 
-std::string StatusLineBytes(std::string_view text) {
+std::string FitPacketRow(std::string_view packet, std::string_view tagged, int columns) {
+  const int width = std::max(columns, 0);
+  const int tail = CellsOf(tagged) + CellsOf(kSeparator);
+  if (tail > width) return std::string(FirstCells(tagged, width));
+  const int room = width - tail;
+  std::string text;
+  if (CellsOf(packet) <= room) {
+    text = packet;
+  } else if (room >= 2) {
+    text = std::string(FirstCells(packet, room - 1)) + std::string(kEllipsis);
+  }
+  if (text.empty()) return std::string(tagged);
+  return text + std::string(kSeparator) + std::string(tagged);
+}
+
+std::string RowBytes(int row, std::string_view text) {
   return "\x1b"
          "7" +
-         CursorToRow(kStatusRow) + Sgr({0}) + std::string(text) + EraseToLineEnd() +
+         CursorToRow(row) + Sgr({0}) + std::string(text) + EraseToLineEnd() +
+         "\x1b"
+         "8";
+}
+
+std::string RowUpdateBytes(int row, std::string_view before, std::string_view after) {
+  if (before == after) return {};
+  const auto common = static_cast<size_t>(
+      std::mismatch(before.begin(), before.end(), after.begin(), after.end()).first -
+      before.begin());
+  // The first cell that differs, whole, with the marks that combine in it.
+  const size_t from = std::min(CellStartAt(before, common), CellStartAt(after, common));
+  const std::string_view old_rest = before.substr(from);
+  std::string_view changed = after.substr(from);
+  const bool same_width = CellsOf(before) == CellsOf(after);
+  if (same_width) {
+    // What follows the last change stands in the same cells: it stays.
+    auto same = static_cast<size_t>(
+        std::mismatch(old_rest.rbegin(), old_rest.rend(), changed.rbegin(), changed.rend()).first -
+        old_rest.rbegin());
+    const auto whole = [&](std::string_view text) {
+      return CellStartAt(text, text.size() - same) == text.size() - same;
+    };
+    while (same > 0 && !(whole(old_rest) && whole(changed))) --same;
+    changed.remove_suffix(same);
+  }
+  std::string bytes =
+      "\x1b"
+      "7" +
+      CursorPosition(row, CellsOf(after.substr(0, from)) + 1) + Sgr({0}) + std::string(changed);
+  if (!same_width) bytes += EraseToLineEnd();
+  return bytes +
          "\x1b"
          "8";
 }

@@ -96,7 +96,7 @@ void TerminalHost::draw_status_line() {
   status_line_due_ = false;
   // On 24 or 25 rows there is no row to spare.
   if (!status_line_ || size_.rows < kStatusRow) return;
-  WriteToTerminal(StatusLineBytes(FitStatusLine(*status_line_, size_.columns)));
+  WriteToTerminal(RowBytes(kStatusRow, FitStatusLine(*status_line_, size_.columns)));
   SetEraseBelowPicture(true);
 }
 
