@@ -14,6 +14,7 @@
 #include <ctime>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -26,6 +27,7 @@
 #include "app/tour.h"
 #include "platform/pc/pc.h"
 #include "platform/terminal/closing_text.h"
+#include "platform/terminal/packet_panel.h"
 #include "platform/terminal/terminal_colours.h"
 #include "platform/terminal/terminal_host.h"
 #include "platform/terminal/terminal_info.h"
@@ -48,9 +50,18 @@ std::string_view Environment(const char* name) {
   return value == nullptr ? std::string_view{} : std::string_view(value);
 }
 
-// The shared trashes that the moves passed over, and why: each said once, on
-// standard error, after the run, however it ends.
+// What the run says on standard error after its end, however it ends: under
+// -q, that the list could not hold every packet; then each shared trash that
+// the moves passed over, and why, once.
+std::string not_listed_note;
 std::vector<std::string> passed_over_trashes;
+
+void SetNote() {
+  std::string note = not_listed_note;
+  for (const std::string& passed_over : passed_over_trashes)
+    note += "mopkit: " + passed_over + '\n';
+  mopkit::SetClosingNote(note);
+}
 
 void NotePassedOverTrash(const std::string& why) {
   if (why.empty() || std::find(passed_over_trashes.begin(), passed_over_trashes.end(), why) !=
@@ -58,10 +69,70 @@ void NotePassedOverTrash(const std::string& why) {
     return;
   }
   passed_over_trashes.push_back(why);
-  std::string note;
-  for (const std::string& passed_over : passed_over_trashes)
-    note += "mopkit: " + passed_over + '\n';
-  mopkit::SetClosingNote(note);
+  SetNote();
+}
+
+std::string NotListedLine(size_t count) {
+  return "mopkit: " + std::to_string(count) +
+         (count == 1 ? " more matching packet was not listed\n"
+                     : " more matching packets were not listed\n");
+}
+
+// What the host learns of the listed packets, from the kernel that listed
+// them.
+class KernelPackets : public mopkit::PacketLookup {
+ public:
+  KernelPackets(mopkit::Pc& pc, std::function<void(size_t)> on_not_listed)
+      : pc_(pc), on_not_listed_(std::move(on_not_listed)) {}
+
+  size_t matched() override { return pc_.dos().kernel().matched_by_last_search(); }
+  mopkit::PacketFacts open(const std::string& dos_path) override {
+    using Listed = mopkit::dos::ListedFile::State;
+    using Shown = mopkit::PacketFacts::State;
+    mopkit::dos::ListedFile file = pc_.dos().kernel().open_listed(dos_path);
+    mopkit::PacketFacts facts{.name = mopkit::QuoteHostPath(file.host_name),
+                              .status = file.status,
+                              .fd = std::move(file.fd)};
+    switch (file.state) {
+      case Listed::kOpened:
+        facts.state = Shown::kOpened;
+        break;
+      case Listed::kChanged:
+        facts.state = Shown::kChanged;
+        break;
+      case Listed::kNotAFile:
+        facts.state = Shown::kNotAFile;
+        break;
+      case Listed::kGone:
+        facts.state = Shown::kGone;
+        break;
+      case Listed::kUnreadable:
+        facts.state = Shown::kUnreadable;
+        break;
+      case Listed::kNotListed:
+        facts.state = Shown::kUnknown;
+        break;
+    }
+    return facts;
+  }
+  std::optional<int64_t> listed_size(const std::string& dos_path) override {
+    return pc_.dos().kernel().listed_size(dos_path);
+  }
+  std::string size_words(int64_t bytes) override { return mopkit::FormatSize(bytes); }
+  void not_listed(size_t count) override { on_not_listed_(count); }
+
+ private:
+  mopkit::Pc& pc_;
+  std::function<void(size_t)> on_not_listed_;
+};
+
+// The helper that reads packets, found beside the running program as it is
+// installed (and as the build lays it out).
+std::string PacketReaderPath() {
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return {};
+  return (self.parent_path() / MOPKIT_READER_FROM_BINDIR).lexically_normal().native();
 }
 
 // Moves a packet into the desktop trash of its file system.
@@ -212,12 +283,28 @@ int main(int argc, char** argv) {
     Pc pc(host, config);
     // A dry run is never silent: its record is all it leaves.
     const bool print_record = !options.quiet || options.dry_run;
+    // The packets a full list could not hold are named after the record's
+    // lines, or on standard error under -q.
+    std::string not_listed;
+    const auto set_closing_text = [&record, &not_listed, print_record] {
+      SetClosingText((print_record ? record.text() : std::string()) + not_listed);
+    };
+    KernelPackets packets(pc, [&](size_t count) {
+      if (options.quiet) {
+        not_listed_note = NotListedLine(count);
+        SetNote();
+      } else {
+        not_listed = NotListedLine(count);
+        set_closing_text();
+      }
+    });
+    host.set_packet_lookup(packets, PacketReaderPath());
     pc.dos().set_removal_policy(
         {.dry_run = options.dry_run,
          .move_aside = trash ? MoveToDesktopTrash() : nullptr,
-         .on_removal = [&record, print_record](const dos::Removal& removal) {
+         .on_removal = [&record, &set_closing_text](const dos::Removal& removal) {
            record.add(removal);
-           if (print_record) SetClosingText(record.text());
+           set_closing_text();
          }});
     InstallMachine(&pc);
     if (options.tour) RunTour();

@@ -8,20 +8,6 @@
 
 namespace mopkit::dos {
 
-OwnedFd::~OwnedFd() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
-OwnedFd& OwnedFd::operator=(OwnedFd&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = other.release();
-  }
-  return *this;
-}
-
-int OwnedFd::release() { return std::exchange(fd_, -1); }
-
 ListedFile OpenListedEntry(int directory, std::string_view name, const EntryIdentity& listed) {
   using State = ListedFile::State;
   ListedFile file{

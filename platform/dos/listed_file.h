@@ -5,27 +5,10 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/owned_fd.h"
 #include "platform/dos/directory_names.h"
 
 namespace mopkit::dos {
-
-// A descriptor that is closed when it goes.
-class OwnedFd {
- public:
-  OwnedFd() = default;
-  explicit OwnedFd(int fd) : fd_(fd) {}
-  ~OwnedFd();
-  OwnedFd(OwnedFd&& other) noexcept : fd_(other.release()) {}
-  OwnedFd& operator=(OwnedFd&& other) noexcept;
-  OwnedFd(const OwnedFd&) = delete;
-  OwnedFd& operator=(const OwnedFd&) = delete;
-
-  int get() const { return fd_; }
-  int release();
-
- private:
-  int fd_ = -1;
-};
 
 // A file that a search listed, as it stands now, opened for reading where
 // it is still the very file that was listed.

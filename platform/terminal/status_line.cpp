@@ -12,6 +12,12 @@ namespace {
 constexpr std::string_view kSeparator = " \u00b7 ";
 constexpr std::string_view kEllipsis = "\u2026";
 
+// An erase of what a row of `text` leaves over: none where it fills the row,
+// as the cursor then stands on its last cell, which an erase would take.
+std::string RestOfRowErased(std::string_view text, int columns) {
+  return CellsOf(text) < columns ? EraseToLineEnd() : std::string();
+}
+
 }  // namespace
 
 std::string FitStatusLine(const StatusLine& line, int columns) {
@@ -49,15 +55,15 @@ std::string FitPacketRow(std::string_view packet, std::string_view tagged, int c
   return text + std::string(kSeparator) + std::string(tagged);
 }
 
-std::string RowBytes(int row, std::string_view text) {
+std::string RowBytes(int row, std::string_view text, int columns) {
   return "\x1b"
          "7" +
-         CursorToRow(row) + Sgr({0}) + std::string(text) + EraseToLineEnd() +
+         CursorToRow(row) + Sgr({0}) + std::string(text) + RestOfRowErased(text, columns) +
          "\x1b"
          "8";
 }
 
-std::string RowUpdateBytes(int row, std::string_view before, std::string_view after) {
+std::string RowUpdateBytes(int row, std::string_view before, std::string_view after, int columns) {
   if (before == after) return {};
   const auto common = static_cast<size_t>(
       std::mismatch(before.begin(), before.end(), after.begin(), after.end()).first -
@@ -82,7 +88,7 @@ std::string RowUpdateBytes(int row, std::string_view before, std::string_view af
       "\x1b"
       "7" +
       CursorPosition(row, CellsOf(after.substr(0, from)) + 1) + Sgr({0}) + std::string(changed);
-  if (!same_width) bytes += EraseToLineEnd();
+  if (!same_width) bytes += RestOfRowErased(after, columns);
   return bytes +
          "\x1b"
          "8";

@@ -30,13 +30,14 @@ std::string FitStatusLine(const StatusLine& line, int columns);
 // before the tagged count is.
 std::string FitPacketRow(std::string_view packet, std::string_view tagged, int columns);
 
-// The bytes that draw `text` on terminal row `row` in the terminal's own
-// colours and bring the cursor and the rendition back as they were (DECSC,
-// DECRC), so whatever drew the screen finds them as it left them.
-std::string RowBytes(int row, std::string_view text);
+// The bytes that draw `text` on terminal row `row` of a terminal `columns`
+// wide, in the terminal's own colours, and bring the cursor and the
+// rendition back as they were (DECSC, DECRC), so whatever drew the screen
+// finds them as it left them.
+std::string RowBytes(int row, std::string_view text, int columns);
 
 // The same for a row that shows `before`: only the cells that change are
 // written (nothing when none does).
-std::string RowUpdateBytes(int row, std::string_view before, std::string_view after);
+std::string RowUpdateBytes(int row, std::string_view before, std::string_view after, int columns);
 
 }  // namespace mopkit

@@ -89,15 +89,52 @@ std::chrono::nanoseconds TerminalHost::time_of_day() const {
 void TerminalHost::set_size(TerminalSize size) {
   size_ = size;
   if (display_) display_->resize(size.rows, size.columns);
-  status_line_due_ = true;
+  rows_shown_.reset();
 }
 
-void TerminalHost::draw_status_line() {
-  status_line_due_ = false;
+void TerminalHost::draw_rows() {
+  // After a clear both rows are blank.
+  if (!rows_shown_) rows_shown_.emplace();
+  rows_changed_ = false;
   // On 24 or 25 rows there is no row to spare.
-  if (!status_line_ || size_.rows < kStatusRow) return;
-  WriteToTerminal(RowBytes(kStatusRow, FitStatusLine(*status_line_, size_.columns)));
+  if (size_.rows < kStatusRow) return;
+  std::string bytes;
+  const auto update = [&](int row, std::string& shown, std::string text) {
+    bytes += RowUpdateBytes(row, shown, text, size_.columns);
+    shown = std::move(text);
+  };
+  if (status_line_) {
+    StatusLine line = *status_line_;
+    if (panel_) line.note = panel_->note();
+    update(kStatusRow, (*rows_shown_)[0], FitStatusLine(line, size_.columns));
+  }
+  if (size_.rows >= kPacketRow) {
+    update(kPacketRow, (*rows_shown_)[1],
+           panel_ && panel_->listing()
+               ? FitPacketRow(panel_->packet_text(), panel_->tagged_text(), size_.columns)
+               : std::string());
+  }
+  if (bytes.empty()) return;
+  WriteToTerminal(bytes);
   SetEraseBelowPicture(true);
+}
+
+void TerminalHost::rest_on_packet() {
+  if (!panel_ || !panel_->listing() || size_.rows < kPacketRow) return;
+  panel_->rest();
+  draw_rows();
+}
+
+void TerminalHost::list_bar(int item, std::string_view tags) {
+  if (!panel_) return;
+  panel_->bar(item, tags);
+  rows_changed_ = true;
+}
+
+void TerminalHost::packet_list(const std::vector<std::string>& paths, bool table_full) {
+  if (!panel_) return;
+  panel_->list(paths, table_full);
+  rows_changed_ = true;
 }
 
 ScreenImage TerminalHost::screen() const {
@@ -123,6 +160,7 @@ void TerminalHost::present(bool last) {
   const Presented now{machine_->screen_generation(), machine_->cursor()};
   if (!last && presented_ && presented_->generation == now.generation &&
       presented_->cursor == now.cursor) {
+    if (rows_changed_) draw_rows();
     return;
   }
   presented_ = now;
@@ -142,7 +180,7 @@ void TerminalHost::present(bool last) {
     SetPictureBottom(display_->bottom_row(), size_.rows);
   }
   // After the frame that cleared the terminal, which erased it too.
-  if (status_line_due_ && !last) draw_status_line();
+  if ((!rows_shown_ || rows_changed_) && !last) draw_rows();
 }
 
 void TerminalHost::handle_events() {
@@ -150,7 +188,7 @@ void TerminalHost::handle_events() {
   if (TakeResumeEvent()) {
     RetakeTerminal();
     if (display_) display_->invalidate();
-    status_line_due_ = true;
+    rows_shown_.reset();
     repaint = true;
   }
   if (TakeResizeEvent()) repaint = true;
@@ -161,7 +199,7 @@ void TerminalHost::handle_events() {
     set_size(*size);
   } else if (display_) {
     display_->invalidate();
-    status_line_due_ = true;
+    rows_shown_.reset();
   }
   present();
 }
@@ -180,15 +218,21 @@ void TerminalHost::take_keys() {
 }
 
 void TerminalHost::read_input(std::optional<milliseconds> timeout, const sigset_t* during) {
-  pollfd input{in_fd_, POLLIN, 0};
+  std::array<pollfd, 2> ready_fds{pollfd{in_fd_, POLLIN, 0},
+                                  pollfd{panel_ ? panel_->reading_fd() : -1, POLLIN, 0}};
   timespec limit{};
   if (timeout) {
     limit.tv_sec = static_cast<time_t>(timeout->count() / 1000);
     limit.tv_nsec = static_cast<long>(timeout->count() % 1000 * 1'000'000);
   }
   const auto start = Clock::now();
-  const int ready = ppoll(&input, 1, timeout ? &limit : nullptr, during);
-  if (ready == 0 || (ready < 0 && errno == EINTR)) {
+  const int ready =
+      ppoll(ready_fds.data(), ready_fds[1].fd >= 0 ? 2 : 1, timeout ? &limit : nullptr, during);
+  if (ready > 0 && ready_fds[1].revents != 0 && panel_->take_reading()) {
+    rows_changed_ = true;
+    draw_rows();
+  }
+  if (ready == 0 || (ready < 0 && errno == EINTR) || (ready > 0 && ready_fds[0].revents == 0)) {
     // Waited with nothing to read: only this counts toward an ESC's timeout.
     decoder_.elapse(std::chrono::duration_cast<milliseconds>(Clock::now() - start));
     take_keys();
@@ -232,6 +276,8 @@ void TerminalHost::wait_for_key() {
     pthread_sigmask(SIG_BLOCK, &redraw, nullptr);
     handle_events();
     if (!keyboard_.empty()) break;
+    // The bar rests: only now is the packet under it looked at.
+    rest_on_packet();
     std::optional<milliseconds> timeout;
     if (const auto left = decoder_.time_left()) timeout = std::max(*left, milliseconds{1});
     read_input(timeout, &before);
@@ -294,6 +340,7 @@ void TerminalHost::tone(int /*hertz*/, float ticks) {
 }
 
 void TerminalHost::end_program() {
+  if (panel_) panel_->stop();
   handle_events();
   present(true);
   RestoreTerminal();

@@ -2,18 +2,22 @@
 
 #include <signal.h>
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/core/host.h"
 #include "platform/core/machine.h"
 #include "platform/terminal/bell_gate.h"
 #include "platform/terminal/cell_display.h"
 #include "platform/terminal/key_decoder.h"
+#include "platform/terminal/packet_panel.h"
 #include "platform/terminal/spin_pacer.h"
 #include "platform/terminal/status_line.h"
 #include "platform/terminal/terminal_info.h"
@@ -40,6 +44,11 @@ class TerminalHost : public Host {
 
   // The line kept below the PC's screen on a terminal taller than it.
   void set_status_line(StatusLine line) { status_line_ = std::move(line); }
+  // Where the host learns about the packets the program lists, for the row
+  // below the status line, and the helper program that reads them.
+  void set_packet_lookup(PacketLookup& lookup, std::string reader) {
+    panel_.emplace(lookup, std::move(reader));
+  }
   // How many times faster than the real clock the machine's clock runs, from
   // the real time of day on; its pauses and tones shrink alike.
   void set_clock_speed(int speed);
@@ -56,6 +65,8 @@ class TerminalHost : public Host {
   [[noreturn]] void end_program() override;
   // Reads what the terminal holds without waiting; a Ctrl+C ends the program.
   void check_break() override;
+  void list_bar(int item, std::string_view tags) override;
+  void packet_list(const std::vector<std::string>& paths, bool table_full) override;
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -76,7 +87,11 @@ class TerminalHost : public Host {
   void set_size(TerminalSize size);
   ScreenImage screen() const;
   CursorView cursor() const;
-  void draw_status_line();
+  // Brings the rows below the picture up to date.
+  void draw_rows();
+  // Where the program's list waits for a key on a terminal with room for
+  // the packet row: the packet under its bar is looked at.
+  void rest_on_packet();
   std::chrono::nanoseconds time_of_day() const;
   // A span of the machine's time as the real time it takes.
   template <typename Duration>
@@ -102,8 +117,12 @@ class TerminalHost : public Host {
   SpinPacer pacer_;
   BellGate bell_;
   std::optional<StatusLine> status_line_;
-  // Drawn again after the next frame: the terminal was cleared or resized.
-  bool status_line_due_ = true;
+  std::optional<PacketPanel> panel_;
+  // What the status and packet rows show; none: drawn whole after the next
+  // frame, as the terminal was cleared or resized.
+  std::optional<std::array<std::string, 2>> rows_shown_;
+  // What they say changed since they were drawn.
+  bool rows_changed_ = false;
   int clock_speed_ = 1;
   // Where a fast clock started: the real time of day, and when.
   std::chrono::nanoseconds fast_start_of_day_{};

@@ -35,13 +35,20 @@ constexpr std::array kFatalSignals = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
 // What the handlers write: lock-free atomics only.
 std::atomic<bool> resized{false};
 std::atomic<bool> resumed{false};
+std::atomic<pid_t> companion{0};
 static_assert(std::atomic<bool>::is_always_lock_free);
+static_assert(std::atomic<pid_t>::is_always_lock_free);
 
 // Set once, before the handlers are installed.
 sigset_t handled{};
 std::terminate_handler previous_terminate = nullptr;
 
+void SignalCompanion(int signal) {
+  if (const pid_t pid = companion.load(); pid > 0) kill(pid, signal);
+}
+
 void OnEndingSignal(int signal) {
+  SignalCompanion(SIGKILL);
   RestoreTerminalWithinBudget();
   // After a hang-up there is no terminal to read it; a file or a pipe still
   // takes it.
@@ -50,6 +57,7 @@ void OnEndingSignal(int signal) {
 }
 
 void OnSignalEndingByDefault(int signal) {
+  SignalCompanion(SIGKILL);
   RestoreTerminalWithinBudget();
   SendClosingText();
   // The default action, reset on entry, once the signal is let in.
@@ -61,6 +69,7 @@ void OnSignalEndingByDefault(int signal) {
 }
 
 void OnFatalSignal(int signal) {
+  SignalCompanion(SIGKILL);
   RestoreTerminalWithinBudget();
   SendClosingText();
   raise(signal);  // the default action, reset on entry
@@ -78,7 +87,9 @@ void OnSuspend(int) {
   sigemptyset(&only_stop);
   sigaddset(&only_stop, SIGTSTP);
   pthread_sigmask(SIG_UNBLOCK, &only_stop, nullptr);
+  SignalCompanion(SIGSTOP);
   raise(SIGTSTP);
+  SignalCompanion(SIGCONT);
   // Here again after SIGCONT (or at once where job control discards the stop).
   sigaction(SIGTSTP, &ours, nullptr);
   if (was_taken) resumed = true;
@@ -132,6 +143,8 @@ void InstallTerminalHandlers() {
   std::atexit(RestoreTerminalWithinBudget);
   previous_terminate = std::set_terminate(OnTerminate);
 }
+
+void SetCompanionProcess(pid_t pid) { companion = pid; }
 
 bool TakeResizeEvent() { return resized.exchange(false); }
 bool TakeResumeEvent() { return resumed.exchange(false); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 namespace mopkit {
 
 // Restores the terminal (terminal_modes.h) on exit, in std::terminate and on
@@ -10,6 +12,12 @@ namespace mopkit {
 // to the launcher. SIGTSTP restores the terminal and stops; SIGCONT and
 // SIGWINCH are noted for the host. Installs them once per process.
 void InstallTerminalHandlers();
+
+// A child process that lives and stops with the program: stopped and
+// continued with it, and killed at every end that a handler sees (SIGKILL
+// itself is left to the child's own death signal). 0 for none.
+// Async-signal-safe.
+void SetCompanionProcess(pid_t pid);
 
 // Each reports once that the terminal was resized, or that the program was
 // continued after a stop.

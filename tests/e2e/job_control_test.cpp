@@ -58,7 +58,9 @@ TEST(JobControl, CtrlZSuspendsWithTheTerminalRestoredAndFgRepaints) {
   EXPECT_TRUE(ShowsText(screen, 1, 1, kTitle, kBrightWhite, kBlue));
   EXPECT_TRUE(screen.row_text(26).starts_with("Enter deletes the tagged packets for good"))
       << "the status line drawn again";
-  for (int row = 27; row <= kRows; ++row) {
+  EXPECT_TRUE(screen.row_text(27).starts_with("KEEP.QWK · 100 bytes · "))
+      << "the packet row drawn again";
+  for (int row = 28; row <= kRows; ++row) {
     EXPECT_TRUE(IsBlank(screen, row, 1, 80, kBlack)) << "the shell's words stay";
   }
   EXPECT_EQ(session.modes_now().c_lflag & (ISIG | ICANON | ECHO), 0u) << "keys are cooked again";

@@ -17,12 +17,13 @@ constexpr int kTallRows = 30;
 constexpr int kStatusRow = 26;
 
 // The status row shows `words` first, in the terminal's own colours, and
-// the rows below it are blank.
-void ExpectStatusLine(const TerminalScreen& screen, const std::string& words) {
+// the rows from `first_blank` on are blank.
+void ExpectStatusLine(const TerminalScreen& screen, const std::string& words,
+                      int first_blank = kStatusRow + 1) {
   const std::string row = screen.row_text(kStatusRow);
   EXPECT_TRUE(row.starts_with(words)) << screen.dump();
   EXPECT_TRUE(screen.cell(kStatusRow, 1).default_colours);
-  for (int below = kStatusRow + 1; below <= screen.rows(); ++below) {
+  for (int below = first_blank; below <= screen.rows(); ++below) {
     EXPECT_TRUE(IsBlank(screen, below, 1, screen.columns(), kBlack)) << "row " << below;
   }
 }
@@ -83,7 +84,9 @@ TEST(StatusLine, NoneOnTwentyFiveRowsAndGoneAndBackWithAResize) {
   session.resize(kTallRows, 80);
   ASSERT_TRUE(session.wait_for_text(kStatusRow, 1, "Enter deletes")) << screen.dump();
   session.settle();
-  ExpectStatusLine(screen, "Enter deletes the tagged packets for good");
+  // The list's own row below it.
+  ExpectStatusLine(screen, "Enter deletes the tagged packets for good", kStatusRow + 2);
+  EXPECT_TRUE(screen.row_text(kStatusRow + 1).starts_with("KEEP.QWK · 0 bytes · "));
 
   const size_t before = session.output().size();
   session.resize(25, 80);

@@ -133,10 +133,10 @@ TEST(PacketRow, AnUpdateWritesTheChangedCellsOnly) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.before + " -> " + c.after);
     TerminalScreen whole(27, 80);
-    whole.feed("\x1b[3;4Hx" + RowBytes(kPacketRow, c.after));
+    whole.feed("\x1b[3;4Hx" + RowBytes(kPacketRow, c.after, 80));
     TerminalScreen updated(27, 80);
-    updated.feed("\x1b[3;4Hx" + RowBytes(kPacketRow, c.before));
-    const std::string update = RowUpdateBytes(kPacketRow, c.before, c.after);
+    updated.feed("\x1b[3;4Hx" + RowBytes(kPacketRow, c.before, 80));
+    const std::string update = RowUpdateBytes(kPacketRow, c.before, c.after, 80);
     updated.feed(update);
     EXPECT_EQ(updated.row_text(kPacketRow), whole.row_text(kPacketRow));
     EXPECT_EQ(updated.cursor().row, 3);
@@ -155,13 +155,28 @@ TEST(PacketRow, AnUpdateWritesTheChangedCellsOnly) {
   }
 }
 
+// The cursor stays on the last cell of a full row: an erase there would
+// take the row's last character.
+TEST(PacketRow, ARowThatFillsTheTerminalKeepsItsLastCell) {
+  const std::string full = std::string(78, '-') + "ab";
+  TerminalScreen drawn(27, 80);
+  drawn.feed("\x1b[?7l" + RowBytes(kPacketRow, full, 80));  // autowrap off, as the host has it
+  EXPECT_EQ(drawn.row_text(kPacketRow), full);
+  drawn.feed(RowUpdateBytes(kPacketRow, full, std::string(78, '-') + "x", 80));
+  drawn.feed(
+      RowUpdateBytes(kPacketRow, std::string(78, '-') + "x", std::string(78, '-') + "xy", 80));
+  EXPECT_EQ(drawn.row_text(kPacketRow), std::string(78, '-') + "xy");
+  drawn.feed(RowUpdateBytes(kPacketRow, std::string(78, '-') + "xy", "short", 80));
+  EXPECT_EQ(drawn.row_text(kPacketRow), "short" + std::string(75, ' '));
+}
+
 TEST(StatusLine, DrawnOnItsRowInTheDefaultColoursLeavingCursorAndPenAsTheyWere) {
   VTerm* vt = vterm_new(30, 80);
   vterm_set_utf8(vt, 1);
   VTermScreen* screen = vterm_obtain_screen(vt);
   vterm_screen_reset(screen, 1);
   const std::string before = "\x1b[5;7H\x1b[1;31;44m";
-  const std::string bytes = before + RowBytes(kStatusRow, "Dry run · /m") + "x";
+  const std::string bytes = before + RowBytes(kStatusRow, "Dry run · /m", 80) + "x";
   vterm_input_write(vt, bytes.data(), bytes.size());
   VTermScreenCell cell;
   vterm_screen_get_cell(screen, {.row = 25, .col = 0}, &cell);
