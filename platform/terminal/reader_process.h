@@ -30,6 +30,7 @@ class ReaderProcess {
   ReaderProcess(const ReaderProcess&) = delete;
   ReaderProcess& operator=(const ReaderProcess&) = delete;
 
+  pid_t pid() const { return pid_; }
   // The pipe to poll for the answer; -1 once it has come.
   int output_fd() const { return output_fd_; }
   // Reads what has come, without waiting; true once the helper has ended
