@@ -16,6 +16,12 @@ from pathlib import Path
 # files directly in it) or single files; the first match wins.
 LAYERS = [
     ("mopkit_core", ["platform/core/"]),
+    ("mopkit_packet_contents", ["platform/packet_reader/packet_contents.h",
+                                "platform/packet_reader/packet_contents.cpp"]),
+    ("mopkit_packet_description", ["platform/packet_reader/packet_description.h",
+                                   "platform/packet_reader/packet_description.cpp"]),
+    ("mopkit-packet-reader", ["platform/packet_reader/packet_reader_main.cpp"]),
+    ("mopkit_packet_reader", ["platform/packet_reader/"]),
     ("mopkit_bits", ["bits/"]),
     ("mopkit_bios", ["platform/bios/"]),
     ("mopkit_trash", ["platform/trash/"]),
@@ -33,8 +39,9 @@ LAYERS = [
 ]
 # The order of the layers themselves, which differs from the matching order
 # above only where a single file or subfolder must match before its folder.
-ORDER = ["mopkit_core", "mopkit_bits", "mopkit_bios", "mopkit_trash", "mopkit_dos", "mopkit_pc",
-         "mopkit_platform", "mopkit_terminal", "mopkit_test_host", "mopkit_screen",
+ORDER = ["mopkit_packet_contents", "mopkit_packet_reader", "mopkit-packet-reader", "mopkit_core",
+         "mopkit_packet_description", "mopkit_bits", "mopkit_bios", "mopkit_trash", "mopkit_dos",
+         "mopkit_pc", "mopkit_platform", "mopkit_terminal", "mopkit_test_host", "mopkit_screen",
          "mopkit_biosutil", "mopkit_file_picker", "mopkit_text_file_view", "mopkit_app", "mopkit"]
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 

@@ -7,7 +7,7 @@ set -euo pipefail
 MOPKIT_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # What building the program needs; a script that needs more adds to it, as
 # test.sh adds MOPKIT_TEST_PACKAGES.
-MOPKIT_PACKAGES=(cmake ninja-build g++ pkg-config libncurses-dev)
+MOPKIT_PACKAGES=(cmake ninja-build g++ pkg-config libarchive-dev libncurses-dev)
 # shellcheck disable=SC2034 # read by the scripts that source this one
 MOPKIT_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev trash-cli)
 
