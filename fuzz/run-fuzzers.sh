@@ -11,7 +11,7 @@ CC=clang CXX=clang++ mopkit_build "$build_dir" -DMOPKIT_FUZZ=ON -DMOPKIT_TESTS=O
 seconds="${FUZZ_SECONDS:-30}"
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
-for target in key_decoder dos_names; do
+for target in key_decoder dos_names packet_reader; do
   mkdir -p "$scratch/$target"
   echo "Fuzzing $target for $seconds s" >&2
   "$build_dir/fuzz/${target}_fuzz" -max_total_time="$seconds" -print_final_stats=1 \
