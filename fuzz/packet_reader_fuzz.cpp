@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const mopkit::PacketType type : {mopkit::PacketType::kQwk, mopkit::PacketType::kRep}) {
     const mopkit::PacketContents contents = mopkit::ReadPacketBytes(bytes, type);
     Require(contents.detail.size() <= mopkit::PacketContents::kMaxDetail);
-    for (const std::string* text : {&contents.board_name, &contents.board_id, &contents.packet_date}) {
+    for (const std::string* text :
+         {&contents.board_name, &contents.board_id, &contents.packet_date}) {
       Require(text->size() <= mopkit::PacketContents::kMaxText);
     }
     Require(mopkit::FromLine(mopkit::ToLine(contents)) == contents);

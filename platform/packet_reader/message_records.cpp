@@ -12,7 +12,8 @@ constexpr size_t kBlockCountAt = 116;
 constexpr size_t kBlockCountSize = 6;
 
 // The block count field trimmed of spaces: digits only, not zero.
-std::optional<uint64_t> BlockCount(const std::array<unsigned char, MessageRecords::kRecordSize>& header) {
+std::optional<uint64_t> BlockCount(
+    const std::array<unsigned char, MessageRecords::kRecordSize>& header) {
   std::string_view field(reinterpret_cast<const char*>(header.data()) + kBlockCountAt,
                          kBlockCountSize);
   const size_t start = field.find_first_not_of(' ');
@@ -42,7 +43,8 @@ bool MessageRecords::feed(std::span<const unsigned char> bytes) {
       continue;
     }
     const size_t taken = std::min(kRecordSize - header_filled_, bytes.size());
-    std::copy_n(bytes.begin(), taken, header_.begin() + static_cast<std::ptrdiff_t>(header_filled_));
+    std::copy_n(bytes.begin(), taken,
+                header_.begin() + static_cast<std::ptrdiff_t>(header_filled_));
     header_filled_ += taken;
     bytes = bytes.subspan(taken);
     if (header_filled_ < kRecordSize) break;

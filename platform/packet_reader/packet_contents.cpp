@@ -37,8 +37,7 @@ constexpr std::array<std::pair<Count, std::string_view>, 5> kCountNames = {{
 }};
 
 template <typename Enum, size_t N>
-std::string_view NameOf(const std::array<std::pair<Enum, std::string_view>, N>& names,
-                        Enum value) {
+std::string_view NameOf(const std::array<std::pair<Enum, std::string_view>, N>& names, Enum value) {
   for (const auto& [known, name] : names) {
     if (known == value) return name;
   }

@@ -82,8 +82,8 @@ std::string DescribeQwk(const PacketContents& contents) {
 
 std::string DescribeRep(const PacketContents& contents) {
   const std::string id = Shown(contents.board_id, kMaxShownField);
-  return Joined({id.empty() ? "" : "replies to " + id,
-                 CountPart(contents, PacketType::kRep, id + ".MSG")});
+  return Joined(
+      {id.empty() ? "" : "replies to " + id, CountPart(contents, PacketType::kRep, id + ".MSG")});
 }
 
 }  // namespace
@@ -95,7 +95,8 @@ std::string DescribePacketContents(const PacketContents& contents, PacketType ty
     case Verdict::kNotArchive:
       return "not a ZIP or LHA archive";
     case Verdict::kDamaged:
-      return contents.detail.empty() ? "damaged archive" : "damaged archive: " + ShownDetail(contents.detail);
+      return contents.detail.empty() ? "damaged archive"
+                                     : "damaged archive: " + ShownDetail(contents.detail);
     case Verdict::kUnsupportedMethod:
       return "compression method not supported";
     case Verdict::kNoControl:

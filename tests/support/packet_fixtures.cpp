@@ -3,6 +3,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <fstream>
 #include <memory>
@@ -37,7 +38,8 @@ uint16_t LhaCrc16(std::string_view data) {
   for (const char c : data) {
     crc = static_cast<uint16_t>(crc ^ static_cast<unsigned char>(c));
     for (int bit = 0; bit < 8; ++bit) {
-      crc = (crc & 1) ? static_cast<uint16_t>((crc >> 1) ^ 0xA001) : static_cast<uint16_t>(crc >> 1);
+      crc =
+          (crc & 1) ? static_cast<uint16_t>((crc >> 1) ^ 0xA001) : static_cast<uint16_t>(crc >> 1);
     }
   }
   return crc;
@@ -51,8 +53,8 @@ std::string ZipArchive(const std::vector<ArchiveEntry>& entries) {
   Check(writer.get(), archive_write_set_format_zip(writer.get()), "zip format");
   // Unblocked: the archive ends where its central directory does, unpadded.
   Check(writer.get(), archive_write_set_bytes_per_block(writer.get(), 0), "block size");
-  Check(writer.get(),
-        archive_write_open(writer.get(), &bytes, nullptr, AppendToString, nullptr), "open");
+  Check(writer.get(), archive_write_open(writer.get(), &bytes, nullptr, AppendToString, nullptr),
+        "open");
   for (const ArchiveEntry& entry : entries) {
     // Unlike the format's options, these may change between entries.
     Check(writer.get(),
@@ -60,7 +62,7 @@ std::string ZipArchive(const std::vector<ArchiveEntry>& entries) {
                         : archive_write_zip_set_compression_store(writer.get()),
           "compression");
     std::unique_ptr<archive_entry, decltype(&archive_entry_free)> header(archive_entry_new(),
-                                                                          archive_entry_free);
+                                                                         archive_entry_free);
     archive_entry_set_pathname(header.get(), entry.name.c_str());
     archive_entry_set_filetype(header.get(), AE_IFREG);
     archive_entry_set_perm(header.get(), 0644);
@@ -122,9 +124,8 @@ std::string LhaArchive(const std::vector<ArchiveEntry>& entries, std::string_vie
 std::string ControlDat(std::string_view board_name, std::string_view board_id,
                        std::string_view date, const std::vector<std::string>& more_lines) {
   std::string text;
-  for (const std::string_view line :
-       {board_name, std::string_view("Anytown"), std::string_view("555-1212"),
-        std::string_view("A. Sysop")}) {
+  for (const std::string_view line : {board_name, std::string_view("Anytown"),
+                                      std::string_view("555-1212"), std::string_view("A. Sysop")}) {
     text.append(line).append("\r\n");
   }
   text.append("0,").append(board_id).append("\r\n");
@@ -135,8 +136,7 @@ std::string ControlDat(std::string_view board_name, std::string_view board_id,
 
 std::string MessageHeader(std::string_view block_count) {
   std::string record(kRecordSize, ' ');
-  record[0] = ' ';
-  record.replace(116, block_count.size(), block_count);
+  record.replace(116, std::min<size_t>(block_count.size(), 6), block_count.substr(0, 6));
   return record;
 }
 

@@ -29,8 +29,7 @@ std::string WithZipMethod(std::string zip, uint16_t method);
 // An LHA archive of the entries in order under level 0 headers, each entry's
 // data as it is: stored, unless another five-character `method` claims
 // otherwise. `deflate` must be false.
-std::string LhaArchive(const std::vector<ArchiveEntry>& entries,
-                       std::string_view method = "-lh0-");
+std::string LhaArchive(const std::vector<ArchiveEntry>& entries, std::string_view method = "-lh0-");
 
 // A CONTROL.DAT whose lines (CR LF after each) are the board's name, three
 // lines of no interest, "0,ID" and the packet's date, then `more_lines`.
@@ -40,7 +39,8 @@ std::string ControlDat(std::string_view board_name, std::string_view board_id,
 inline constexpr size_t kRecordSize = 128;
 
 // One 128-byte message header whose block count field (6 characters at
-// offset 116) holds `block_count` left-aligned, padded with spaces.
+// offset 116) holds `block_count` left-aligned, padded with spaces (the
+// rest of a longer one left out).
 std::string MessageHeader(std::string_view block_count);
 
 // A MESSAGES.DAT (or a reply .MSG file): the packet header record, then one

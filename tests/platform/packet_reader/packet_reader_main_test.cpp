@@ -1,11 +1,10 @@
 // The helper as the program runs it: a packet on standard input, one line or
 // nothing on standard output, never a word on standard error.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -87,10 +86,9 @@ TEST(PacketReaderHelper, WritesOneLineOfWhatThePacketHolds) {
     const auto contents = FromLine(line);
     ASSERT_TRUE(contents) << line;
     const PacketType type = std::string_view(c.type) == "QWK" ? PacketType::kQwk : PacketType::kRep;
-    EXPECT_EQ(*contents,
-              ReadPacketBytes({reinterpret_cast<const unsigned char*>(c.packet.data()),
-                               c.packet.size()},
-                              type));
+    EXPECT_EQ(*contents, ReadPacketBytes({reinterpret_cast<const unsigned char*>(c.packet.data()),
+                                          c.packet.size()},
+                                         type));
   }
 }
 

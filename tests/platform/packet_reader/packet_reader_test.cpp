@@ -1,13 +1,12 @@
 #include "platform/packet_reader/packet_reader.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include <random>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/packet_reader/packet_description.h"
@@ -27,8 +26,8 @@ using test_support::MessagesDat;
 using test_support::ZipArchive;
 
 PacketContents Read(std::string_view bytes, PacketType type, ReadBudget budget = {}) {
-  return ReadPacketBytes({reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()},
-                         type, budget);
+  return ReadPacketBytes({reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()}, type,
+                         budget);
 }
 
 const std::string kControl = ControlDat("MY BBS", "MYBBS", "01-02-2024,10:00:00");
@@ -72,14 +71,15 @@ TEST(ReadPacket, ReadsTheBoardAndCountsTheMessagesOfEveryKindOfArchive) {
 TEST(ReadPacket, CountsTheRepliesOfTheFirstMsgEntry) {
   const std::string replies = MessagesDat({3, 1});
   const ArchiveCase cases[] = {
-      {"ZIP", ZipArchive({{"README.TXT", "x"}, {"MYBBS.MSG", replies, true},
-                          {"OTHER.MSG", MessagesDat({1})}})},
+      {"ZIP",
+       ZipArchive(
+           {{"README.TXT", "x"}, {"MYBBS.MSG", replies, true}, {"OTHER.MSG", MessagesDat({1})}})},
       {"LHA", LhaArchive({{"MYBBS.MSG", replies}})},
   };
   for (const ArchiveCase& c : cases) {
     const PacketContents contents = Read(c.archive, PacketType::kRep);
-    EXPECT_EQ(contents, (PacketContents{.verdict = Verdict::kRead, .board_id = "MYBBS",
-                                        .messages = 2}))
+    EXPECT_EQ(contents,
+              (PacketContents{.verdict = Verdict::kRead, .board_id = "MYBBS", .messages = 2}))
         << c.what;
     EXPECT_EQ(DescribePacketContents(contents, PacketType::kRep), "replies to MYBBS, 2 replies");
   }
@@ -148,8 +148,7 @@ TEST(ReadPacket, TellsWhyAPacketCouldNotBeRead) {
   const VerdictCase cases[] = {
       {"random bytes", RandomBytes(4096), PacketType::kQwk, Verdict::kNotArchive},
       {"empty file", "", PacketType::kRep, Verdict::kNotArchive},
-      {"zeros", std::string(1024, '\0'), PacketType::kQwk,
-       Verdict::kNotArchive},
+      {"zeros", std::string(1024, '\0'), PacketType::kQwk, Verdict::kNotArchive},
       {"no CONTROL.DAT", ZipArchive({{"MESSAGES.DAT", kMessages}}), PacketType::kQwk,
        Verdict::kNoControl},
       {"no entries at all", ZipArchive({}), PacketType::kQwk, Verdict::kNoControl},
@@ -223,18 +222,20 @@ TEST(ReadPacket, CutsALongControlLineAndStillFindsTheLinesAfterIt) {
 
 TEST(ReadPacket, ReadsOnlyTheFirstFourKilobytesOfControlDat) {
   const std::vector<std::string> conferences(400, "123 A CONFERENCE NAME");
-  const std::string long_control = ControlDat("MY BBS", "MYBBS", "01-02-2024,10:00:00", conferences);
+  const std::string long_control =
+      ControlDat("MY BBS", "MYBBS", "01-02-2024,10:00:00", conferences);
   ASSERT_GT(long_control.size(), 4096u);
   EXPECT_EQ(Read(ZipArchive({{"CONTROL.DAT", long_control, true}, {"MESSAGES.DAT", kMessages}}),
                  PacketType::kQwk),
             Counted(3, Count::kComplete));
 
   // Lines that start past 4 KiB are never seen.
-  const std::string far_control = "MY BBS\r\n" + std::string(4100, 'x') + "\r\nb\r\nc\r\n0,FAR\r\nd\r\n";
+  const std::string far_control =
+      "MY BBS\r\n" + std::string(4100, 'x') + "\r\nb\r\nc\r\n0,FAR\r\nd\r\n";
   const PacketContents far = Read(
       ZipArchive({{"CONTROL.DAT", far_control}, {"MESSAGES.DAT", kMessages}}), PacketType::kQwk);
-  EXPECT_EQ(far, (PacketContents{.verdict = Verdict::kRead, .board_name = "MY BBS",
-                                 .messages = 3}));
+  EXPECT_EQ(far,
+            (PacketContents{.verdict = Verdict::kRead, .board_name = "MY BBS", .messages = 3}));
 }
 
 TEST(ReadPacket, StopsCountingAtTheInflateBudget) {
@@ -262,9 +263,8 @@ TEST(ReadPacket, StopsAtTheTimeBudget) {
 }
 
 TEST(ReadPacket, ReadsFromADescriptorAsAStream) {
-  const std::string packet =
-      LhaArchive({{"MESSAGES.DAT", MessagesDat(std::vector<unsigned>(1000, 2))},
-                  {"CONTROL.DAT", kControl}});
+  const std::string packet = LhaArchive(
+      {{"MESSAGES.DAT", MessagesDat(std::vector<unsigned>(1000, 2))}, {"CONTROL.DAT", kControl}});
   // A pipe cannot seek, nor hand over more than it holds at a time.
   int ends[2];
   ASSERT_EQ(::pipe(ends), 0);
