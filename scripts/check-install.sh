@@ -30,7 +30,7 @@ cmake --install "$build_dir" --prefix "$prefix" >/dev/null || fail "cmake --inst
 version_line="$("$prefix/bin/mopkit" --version | head -n 1)" || fail "the installed mopkit --version failed"
 [[ "${version_line,,}" == mopkit* ]] || fail "the installed mopkit --version printed: $version_line"
 for file in share/man/man1/mopkit.1.gz share/bash-completion/completions/mopkit \
-  share/doc/mopkit/LICENSE; do
+  share/doc/mopkit/LICENSE libexec/mopkit/mopkit-packet-reader; do
   [ -f "$prefix/$file" ] || fail "cmake --install did not install $file"
 done
 # man finds the page from PATH, as it does for ~/.local.

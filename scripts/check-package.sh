@@ -93,7 +93,8 @@ lintian --pedantic --info --fail-on error,warning,info,pedantic \
 contents="$(dpkg-deb -c "$out_dir/$deb")"
 echo "$contents"
 files="$(awk '$1 !~ /^d/ { print $6 }' <<<"$contents" | sort)"
-expected="$(printf '%s\n' ./usr/bin/mopkit ./usr/share/bash-completion/completions/mopkit \
+expected="$(printf '%s\n' ./usr/bin/mopkit ./usr/libexec/mopkit/mopkit-packet-reader \
+  ./usr/share/bash-completion/completions/mopkit \
   ./usr/share/doc/mopkit/changelog.gz ./usr/share/doc/mopkit/copyright \
   ./usr/share/man/man1/mopkit.1.gz | sort)"
 [ "$files" = "$expected" ] || fail "$deb holds other files than these:
@@ -106,6 +107,8 @@ binary="$unpacked/usr/bin/mopkit"
 # flow protection is not asked for: Debian 12's C start files (Scrt1.o, crti.o)
 # carry no IBT/SHSTK property, so no program linked there can be marked.
 hardening-check --nocfprotection "$binary" || fail "/usr/bin/mopkit is not hardened"
+reader="$unpacked/usr/libexec/mopkit/mopkit-packet-reader"
+hardening-check --nocfprotection "$reader" || fail "the packet reader is not hardened"
 
 depends="$(dpkg-deb -f "$out_dir/$deb" Depends)"
 echo "Depends: $depends"
@@ -115,6 +118,11 @@ for soname in $(readelf -d "$binary" |
   sed -n 's/.*(NEEDED).*\[\(lib\(tinfo\|ncurses\)[a-z]*\.so\.[0-9]*\)\]/\1/p'); do
   needed+=("${soname/.so./}")
 done
+# The packet reader's archive library, by its soname too (libarchive.so.13 in libarchive13).
+for soname in $(readelf -d "$reader" | sed -n 's/.*(NEEDED).*\[\(libarchive\.so\.[0-9]*\)\]/\1/p'); do
+  needed+=("${soname/.so./}")
+done
+[[ " ${needed[*]} " == *" libarchive"* ]] || fail "the packet reader does not use libarchive"
 for package in "${needed[@]}"; do
   grep -Eq "(^|, )$package( |,|$)" <<<"$depends" || fail "Depends does not name $package"
 done
@@ -154,6 +162,9 @@ installed=true
 version_line="$(/usr/bin/mopkit --version | head -n 1)" || fail "mopkit --version failed"
 [[ "${version_line,,}" == mopkit* ]] || fail "mopkit --version printed: $version_line"
 man -w mopkit >/dev/null || fail "man does not find mopkit"
+# The installed reader answers for a packet it cannot read, as mopkit runs it.
+[ -n "$(/usr/libexec/mopkit/mopkit-packet-reader QWK $$ </dev/null)" ] ||
+  fail "the installed packet reader did not answer"
 installed=false
 mopkit_apt purge -y -qq mopkit >/dev/null || fail "apt-get could not purge mopkit"
 status="$(dpkg-query -W -f='${db:Status-Abbrev}' mopkit 2>/dev/null || true)"

@@ -57,11 +57,16 @@ def target_of(path):
     return None
 
 
+# Programs that another program runs rather than links: built before it
+# (add_dependencies), which the graph draws as a link.
+RUN_ONLY = {"mopkit-packet-reader"}
+
+
 def read_links(dot):
     links = {}
     for line in Path(dot).read_text().splitlines():
         found = re.search(r"//\s*(\S+)\s*->\s*(\S+)\s*$", line)
-        if found and found.group(1) != found.group(2):
+        if found and found.group(1) != found.group(2) and found.group(2) not in RUN_ONLY:
             links.setdefault(found.group(1), set()).add(found.group(2))
     return links
 
