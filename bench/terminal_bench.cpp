@@ -21,10 +21,12 @@
 #include <vector>
 
 #include "bench/pause_lengths.h"
+#include "platform/terminal/status_line.h"
 #include "tests/e2e/packet_dir.h"
 #include "tests/e2e/program_screens.h"
 #include "tests/e2e/pty_session.h"
 #include "tests/e2e/tour_screens.h"
+#include "tests/support/packet_fixtures.h"
 #include "tests/support/temp_dir.h"
 
 namespace mopkit::e2e {
@@ -172,6 +174,93 @@ std::optional<std::vector<Figure>> ListOf255() {
   session.settle();
   figures.push_back({"full repaint of the list after a resize",
                      static_cast<double>(session.bytes_written() - before_resize), 4000, "bytes"});
+  return figures;
+}
+
+std::optional<double> PeakMemoryMib(pid_t pid);
+
+// A row's text without the blanks after it.
+std::string TrimmedRow(const TerminalScreen& screen, int row) {
+  std::string text = screen.row_text(row);
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+// The rows below the picture on 80x30: what a move of the bar costs beyond
+// its cost on 80x25 (only the packet row's changed cells), the memory at the
+// list before any packet is read, and how long a 10 MB packet takes from the
+// bar's rest to its description.
+std::optional<std::vector<Figure>> PacketRows() {
+  std::vector<Figure> figures;
+  double move_on_25 = 0;
+  for (const int rows : {25, 30}) {
+    PacketDir dir;
+    AddPackets(dir, 255);
+    Launch launch = LaunchIn(dir, {"QWK"});
+    launch.rows = rows;
+    PtySession session(launch);
+    const TerminalScreen& screen = session.screen();
+    if (WaitForScreen(session, kListTop, 18, kListTitle) != Reached::kScreen) return std::nullopt;
+    if (rows == 25) {
+      const auto peak = PeakMemoryMib(session.pid());
+      if (!peak) return std::nullopt;
+      figures.push_back({"peak memory at the list on 80x25", *peak, 6.0, "MiB"});
+    }
+    // The first packet described: the bar has rested.
+    if (rows == 30 && !session.wait_until([&] {
+          return TrimmedRow(screen, 27).find("not a ZIP") != std::string::npos;
+        })) {
+      return std::nullopt;
+    }
+    session.settle();
+    const std::string before = TrimmedRow(screen, 27);
+    const double bytes = BytesForKey(session, VTERM_KEY_DOWN, [&] {
+      return screen.cell(kListTop + 2, kStripColumn + 4).background == kGreyBackground &&
+             (rows == 25 || TrimmedRow(screen, 27).starts_with("PK002.QWK"));
+    });
+    if (bytes < 0) return std::nullopt;
+    if (rows == 25) {
+      move_on_25 = bytes;
+      continue;
+    }
+    const double floor = static_cast<double>(
+        RowUpdateBytes(27, before, TrimmedRow(screen, 27), screen.columns()).size());
+    figures.push_back({"a move on 80x30 beyond one on 80x25", bytes - move_on_25, floor, "bytes",
+                       std::nullopt, floor});
+  }
+
+  // 10 MB: a MESSAGES.DAT of 80,000 messages of one block, stored.
+  PacketDir dir;
+  test_support::WritePacketFile(
+      dir.path() / "A.QWK",
+      test_support::ZipArchive({{"CONTROL.DAT", test_support::ControlDat("SMALL", "S", "")},
+                                {"MESSAGES.DAT", test_support::MessagesDat({1})}}));
+  test_support::WritePacketFile(
+      dir.path() / "B.QWK",
+      test_support::ZipArchive(
+          {{"CONTROL.DAT", test_support::ControlDat("LARGE", "L", "")},
+           {"MESSAGES.DAT", test_support::MessagesDat(std::vector<unsigned>(80'000, 1))}}));
+  Launch launch = LaunchIn(dir, {"QWK"});
+  launch.rows = 30;
+  launch.columns = 120;
+  PtySession session(launch);
+  const TerminalScreen& screen = session.screen();
+  if (!session.wait_until(
+          [&] { return TrimmedRow(screen, 27).find("SMALL") != std::string::npos; }))
+    return std::nullopt;
+  session.settle();
+  const auto pressed = std::chrono::steady_clock::now();
+  session.press(VTERM_KEY_DOWN);
+  if (!session.wait_until(
+          [&] { return TrimmedRow(screen, 27).find("80000 messages") != std::string::npos; })) {
+    std::printf("the large packet was not described:\n%s", screen.dump().c_str());
+    return std::nullopt;
+  }
+  const double described = Seconds(std::chrono::steady_clock::now() - pressed);
+  std::printf("a %.1f MB packet described %.3f s after the bar came to rest on it\n",
+              static_cast<double>(std::filesystem::file_size(dir.path() / "B.QWK")) / 1e6,
+              described);
+  figures.push_back({"10 MB packet: the bar's rest to its description", described, 0.25, "s"});
   return figures;
 }
 
@@ -422,8 +511,8 @@ int Run() {
   std::printf("program: %s\n", MopkitBinary().c_str());
   bool all_met = true;
   bool all_ran = true;
-  for (const auto& measure : {WholeRun, BannerFirstPaint, ListOf255, PauseLengths, TourViewer,
-                              TourMarquee, TourLongLine}) {
+  for (const auto& measure : {WholeRun, BannerFirstPaint, ListOf255, PacketRows, PauseLengths,
+                              TourViewer, TourMarquee, TourLongLine}) {
     const auto figures = measure();
     if (!figures) {
       std::printf("FAIL: could not drive the program through this measurement\n");

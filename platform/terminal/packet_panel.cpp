@@ -12,6 +12,8 @@ namespace mopkit {
 namespace {
 
 constexpr std::string_view kSeparator = " \u00b7 ";
+// Longer than most packets take to read, short enough not to be waited for.
+constexpr std::chrono::milliseconds kPatience{100};
 
 std::string_view WithoutBlanks(std::string_view path) {
   while (!path.empty() && path.back() == ' ') path.remove_suffix(1);
@@ -110,6 +112,7 @@ void PacketPanel::rest() {
     describe(facts, &known->second.words);
     return;
   }
+  const std::string shown = packet_text_;
   describe(facts, nullptr);
   const auto type = TypeOf(path);
   if (facts.state != PacketFacts::State::kOpened || !type) return;
@@ -123,7 +126,26 @@ void PacketPanel::rest() {
     // The helper is missing or cannot start: that is said, not retried.
     contents_[path] = {facts.status, "could not be read"};
     describe(facts, &contents_[path].words);
+    return;
   }
+  facts_text_ = std::exchange(packet_text_, shown);
+  facts_shown_ = false;
+  reading_since_ = std::chrono::steady_clock::now();
+}
+
+std::optional<std::chrono::milliseconds> PacketPanel::patience() const {
+  if (!reading_ || facts_shown_) return std::nullopt;
+  const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - reading_since_);
+  return std::max(kPatience - waited, std::chrono::milliseconds{0});
+}
+
+bool PacketPanel::show_facts() {
+  if (!reading_ || facts_shown_) return false;
+  facts_shown_ = true;
+  const bool changed = packet_text_ != facts_text_;
+  packet_text_ = facts_text_;
+  return changed;
 }
 
 bool PacketPanel::take_reading() {
@@ -135,7 +157,7 @@ bool PacketPanel::take_reading() {
   reading_.reset();
   contents_[reading_path_] = {reading_status_, std::move(words)};
   if (reading_path_ != path_under_bar()) return false;
-  packet_text_ += std::string(kSeparator) + contents_[reading_path_].words;
+  packet_text_ = facts_text_ + std::string(kSeparator) + contents_[reading_path_].words;
   return true;
 }
 

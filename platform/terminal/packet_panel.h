@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
@@ -79,8 +80,15 @@ class PacketPanel {
   const std::string& tagged_text() const { return tagged_text_; }
 
   // The bar rests: looks at the packet under it afresh, and starts reading
-  // what it holds unless that is known; once until the bar moves.
+  // what it holds unless that is known; once until the bar moves. While it
+  // is read the row keeps what it showed, so that a packet read at once
+  // costs the row one change, not two.
   void rest();
+  // How long the row may wait for that: none when it waits for nothing.
+  std::optional<std::chrono::milliseconds> patience() const;
+  // Past that, the packet's name, size and time are shown while the rest is
+  // read; true when the row's text changed.
+  bool show_facts();
   // The pipe to poll for what is being read; -1 for none.
   int reading_fd() const { return reading_ ? reading_->output_fd() : -1; }
   // Takes what the reader said; true when the row's text changed.
@@ -111,6 +119,11 @@ class PacketPanel {
   std::unordered_map<std::string, Contents> contents_;
   std::unique_ptr<ReaderProcess> reading_;
   std::string reading_path_;
+  // The row's text for the packet being read, until what it holds is known,
+  // and since when.
+  std::string facts_text_;
+  bool facts_shown_ = false;
+  std::chrono::steady_clock::time_point reading_since_;
   struct stat reading_status_ {};
   PacketType reading_type_ = PacketType::kQwk;
 };

@@ -280,6 +280,13 @@ void TerminalHost::wait_for_key() {
     rest_on_packet();
     std::optional<milliseconds> timeout;
     if (const auto left = decoder_.time_left()) timeout = std::max(*left, milliseconds{1});
+    if (const auto patience = panel_ ? panel_->patience() : std::nullopt) {
+      if (*patience <= milliseconds{0}) {
+        if (panel_->show_facts()) draw_rows();
+        continue;
+      }
+      timeout = std::min(timeout.value_or(*patience), *patience);
+    }
     read_input(timeout, &before);
   }
   pthread_sigmask(SIG_SETMASK, &before, nullptr);

@@ -154,6 +154,19 @@ TEST(PacketRow, TheDescriptionFollowsTheBarAndTheCountFollowsTheTags) {
   EXPECT_TRUE(packets.dir.names().empty());
 }
 
+// Keys typed ahead are taken as they come, whatever is being read: the
+// bar never rests, and what the keys tag is what goes.
+TEST(PacketRow, KeysTypedAheadGoStraightThrough) {
+  TwoBoards packets;
+  PtySession session(TallLaunch(packets.dir));
+  const TerminalScreen& screen = session.screen();
+  ASSERT_EQ(WaitForScreen(session, kListTop, 18, kListTitle), Reached::kScreen) << screen.dump();
+  session.send("\x1b[B \r");  // Down, Space, Enter in one read
+  ExpectFarewellAndNormalEnd(session);
+  ExpectRowsGoneAndNoReader(session);
+  EXPECT_EQ(packets.dir.names(), std::vector<std::string>{"mybbs-2024-01-01.qwk"});
+}
+
 TEST(PacketRow, DamagedAndOddPacketsAreSaidSoAndAPipeNamedLikeOneIsNeverOpened) {
   PacketDir dir;
   Write(dir.path() / "a.qwk", "this is no archive at all");

@@ -135,7 +135,8 @@ TEST(PacketPanel, APacketIsReadOnceWhileItStaysTheFileThatWasRead) {
   panel.list(Paths({"A.QWK", "B.QWK"}), false);
   panel.bar(1, "00");
   panel.rest();
-  EXPECT_EQ(panel.packet_text(), "a.qwk · 8 bytes · 2024-01-01 09:05");
+  EXPECT_EQ(panel.packet_text(), "") << "kept while the packet is read";
+  EXPECT_TRUE(panel.patience());
   ASSERT_TRUE(TakeReading(panel));
   EXPECT_EQ(panel.packet_text(), "a.qwk · 8 bytes · 2024-01-01 09:05 · MY BBS (MYBBS), 3 messages");
   EXPECT_EQ(Runs(scratch), 1);
@@ -217,6 +218,11 @@ TEST(PacketPanel, AMoveStopsTheReadingAtOnce) {
   panel.bar(1, "00");
   panel.rest();
   ASSERT_GE(panel.reading_fd(), 0);
+  // A packet slow to read shows its name, size and time meanwhile.
+  EXPECT_EQ(panel.packet_text(), "");
+  EXPECT_TRUE(panel.show_facts());
+  EXPECT_TRUE(panel.packet_text().starts_with("a.qwk · 1 byte · "));
+  EXPECT_FALSE(panel.patience());
   panel.bar(1, "10");
   EXPECT_GE(panel.reading_fd(), 0) << "a tag is no move";
   panel.bar(2, "10");
