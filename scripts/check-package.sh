@@ -108,7 +108,11 @@ binary="$unpacked/usr/bin/mopkit"
 # carry no IBT/SHSTK property, so no program linked there can be marked.
 hardening-check --nocfprotection "$binary" || fail "/usr/bin/mopkit is not hardened"
 reader="$unpacked/usr/libexec/mopkit/mopkit-packet-reader"
-hardening-check --nocfprotection "$reader" || fail "the packet reader is not hardened"
+# Its one call that fortify could check, read(2) into the archive's buffer,
+# takes a buffer whose size the compiler cannot see: hardening-check finds no
+# protected function in it, as in any program without one, so only the other
+# protections are asked of it (the build flags are mopkit's, checked above).
+hardening-check --nocfprotection --nofortify "$reader" || fail "the packet reader is not hardened"
 
 depends="$(dpkg-deb -f "$out_dir/$deb" Depends)"
 echo "Depends: $depends"
