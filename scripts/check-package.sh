@@ -166,9 +166,11 @@ installed=true
 version_line="$(/usr/bin/mopkit --version | head -n 1)" || fail "mopkit --version failed"
 [[ "${version_line,,}" == mopkit* ]] || fail "mopkit --version printed: $version_line"
 man -w mopkit >/dev/null || fail "man does not find mopkit"
-# The installed reader answers for a packet it cannot read, as mopkit runs it.
-[ -n "$(/usr/libexec/mopkit/mopkit-packet-reader QWK $$ </dev/null)" ] ||
-  fail "the installed packet reader did not answer"
+# The installed reader answers for a packet it cannot read, run as mopkit runs
+# it: a child of the process whose pid it is given.
+/usr/libexec/mopkit/mopkit-packet-reader QWK $$ </dev/null >"$work/reader-answer" ||
+  fail "the installed packet reader failed"
+[ -s "$work/reader-answer" ] || fail "the installed packet reader did not answer"
 installed=false
 mopkit_apt purge -y -qq mopkit >/dev/null || fail "apt-get could not purge mopkit"
 status="$(dpkg-query -W -f='${db:Status-Abbrev}' mopkit 2>/dev/null || true)"

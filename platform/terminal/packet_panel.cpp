@@ -59,8 +59,7 @@ void PacketPanel::list(const std::vector<std::string>& paths, bool table_full) {
   packet_text_.clear();
   tagged_text_.clear();
   if (paths_.empty()) return;
-  sizes_.clear();
-  for (const std::string& path : paths_) sizes_.push_back(lookup_.listed_size(path).value_or(0));
+  sizes_.assign(paths_.size(), std::nullopt);
   const size_t matched = lookup_.matched();
   if (table_full && matched > paths_.size()) {
     note_ = std::to_string(paths_.size()) + " of " + std::to_string(matched) + " matching";
@@ -90,7 +89,8 @@ void PacketPanel::count_tags() {
   for (size_t i = 0; i < tags_.size() && i < sizes_.size(); ++i) {
     if (tags_[i] != '1') continue;
     ++count;
-    bytes += sizes_[i];
+    if (!sizes_[i]) sizes_[i] = lookup_.listed_size(paths_[i]).value_or(0);
+    bytes += *sizes_[i];
   }
   tagged_text_ = count == 0 ? "nothing tagged"
                             : std::to_string(count) + " tagged, " + lookup_.size_words(bytes);

@@ -109,7 +109,8 @@ class PacketPanel {
   PacketLookup& lookup_;
   std::string reader_;
   std::vector<std::string> paths_;
-  std::vector<int64_t> sizes_;
+  // Each listed size once it was needed: most lists are left with few tags.
+  std::vector<std::optional<int64_t>> sizes_;
   int item_ = 0;
   bool rested_ = false;
   std::string tags_;
