@@ -1,5 +1,6 @@
 #include "app/deletion_record.h"
 
+#include <langinfo.h>
 #include <locale.h>
 #include <wctype.h>
 
@@ -29,11 +30,12 @@ bool IsPrintable(char32_t code) {
 // byte there starts none (a control byte, a broken sequence, a character the
 // C library calls unprintable: a line or paragraph separator, an unassigned
 // code point).
-size_t PrintableLength(std::string_view text, size_t at) {
+size_t PrintableLength(std::string_view text, size_t at, bool utf8) {
   const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
   const unsigned char first = byte(at);
   if (first < 0x20 || first == 0x7F) return 0;
   if (first < 0x80) return 1;
+  if (!utf8) return 0;
   size_t length = 0;
   char32_t code = 0;
   if (first >= 0xC2 && first <= 0xDF) {
@@ -106,11 +108,11 @@ const char* VerbOf(Outcome outcome) {
 
 }  // namespace
 
-std::string QuoteHostPath(std::string_view path) {
+std::string QuoteHostPath(std::string_view path, bool utf8) {
   bool plain = !path.empty();
   bool printable = true;
   for (size_t at = 0; at < path.size();) {
-    const size_t length = PrintableLength(path, at);
+    const size_t length = PrintableLength(path, at, utf8);
     if (length == 0) {
       printable = false;
       break;
@@ -128,7 +130,7 @@ std::string QuoteHostPath(std::string_view path) {
     in_quotes = in_escapes = false;
   };
   for (size_t at = 0; at < path.size();) {
-    const size_t length = PrintableLength(path, at);
+    const size_t length = PrintableLength(path, at, utf8);
     if (length == 0) {
       if (!in_escapes) {
         close();
@@ -155,6 +157,31 @@ std::string QuoteHostPath(std::string_view path) {
   return quoted.empty() ? "''" : quoted;
 }
 
+std::string NotListedLine(size_t count) {
+  return "mopkit: " + std::to_string(count) +
+         (count == 1 ? " more matching packet was not listed\n"
+                     : " more matching packets were not listed\n");
+}
+
+std::string ClosingNote(std::string_view kept_lines, size_t not_listed,
+                        const std::vector<std::string>& passed_over_trashes) {
+  std::string note(kept_lines);
+  if (not_listed > 0) note += NotListedLine(not_listed);
+  for (const std::string& passed_over : passed_over_trashes)
+    note += "mopkit: " + passed_over + '\n';
+  return note;
+}
+
+bool LocaleIsUtf8() {
+  // The environment's locale, looked at apart: the program's own stays "C",
+  // so that nothing else (strerror's language, say) changes with it.
+  const locale_t environment = newlocale(LC_CTYPE_MASK, "", locale_t{});
+  if (environment == locale_t{}) return false;
+  const bool utf8 = std::string_view(nl_langinfo_l(CODESET, environment)) == "UTF-8";
+  freelocale(environment);
+  return utf8;
+}
+
 std::string FormatSize(int64_t bytes) {
   const auto size = static_cast<uint64_t>(std::max<int64_t>(bytes, 0));
   const std::string shown = SizeInUnits(size);
@@ -164,12 +191,14 @@ std::string FormatSize(int64_t bytes) {
 }
 
 void DeletionRecord::add(const dos::Removal& removal) {
+  const size_t line_start = lines_.size();
   lines_ += "mopkit: ";
   lines_ += VerbOf(removal.outcome);
   lines_ += ' ';
-  lines_ += QuoteHostPath(removal.host_path.native());
+  lines_ += QuoteHostPath(removal.host_path.native(), utf8_);
   if (removal.size >= 0) lines_ += " (" + FormatSize(removal.size) + ")";
-  if (removal.outcome == Outcome::kKept) {
+  const bool kept = removal.outcome == Outcome::kKept;
+  if (kept) {
     lines_ += ": " + removal.why;
     ++kept_;
   } else {
@@ -177,6 +206,7 @@ void DeletionRecord::add(const dos::Removal& removal) {
     done_bytes_ += std::max<int64_t>(removal.size, 0);
   }
   lines_ += '\n';
+  if (kept) kept_lines_ += lines_.substr(line_start);
   const std::string directory = removal.host_path.parent_path().native();
   if (done_ + kept_ == 1) {
     directory_ = directory;
@@ -193,7 +223,7 @@ std::string DeletionRecord::text() const {
   closing += VerbOf(asked);
   closing += ' ' + std::to_string(done_) + (done_ == 1 ? " packet" : " packets");
   if (done_ > 0) closing += " (" + FormatSize(done_bytes_) + ")";
-  if (one_directory_) closing += " in " + QuoteHostPath(directory_);
+  if (one_directory_) closing += " in " + QuoteHostPath(directory_, utf8_);
   if (kept_ > 0) closing += ", kept " + std::to_string(kept_);
   return lines_ + closing + '\n';
 }

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/deletion_record.h"
 #include "platform/core/cp437.h"
 
 namespace mopkit {
@@ -27,16 +28,24 @@ enum : int {
   kTrash,
   kNoTrash,
   kFast,
+  kNoFast,
   kLpt1,
 };
 
 constexpr option kLongOptions[] = {
-    {"mono", no_argument, nullptr, kMono},          {"tour", no_argument, nullptr, kTour},
-    {"dry-run", no_argument, nullptr, 'n'},         {"quiet", no_argument, nullptr, 'q'},
-    {"trash", no_argument, nullptr, kTrash},        {"no-trash", no_argument, nullptr, kNoTrash},
-    {"fast", no_argument, nullptr, kFast},          {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, 'V'},         {"lpt1", required_argument, nullptr, kLpt1},
-    {"directory", required_argument, nullptr, 'C'}, {nullptr, 0, nullptr, 0},
+    {"mono", no_argument, nullptr, kMono},
+    {"tour", no_argument, nullptr, kTour},
+    {"dry-run", no_argument, nullptr, 'n'},
+    {"quiet", no_argument, nullptr, 'q'},
+    {"trash", no_argument, nullptr, kTrash},
+    {"no-trash", no_argument, nullptr, kNoTrash},
+    {"fast", no_argument, nullptr, kFast},
+    {"no-fast", no_argument, nullptr, kNoFast},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+    {"lpt1", required_argument, nullptr, kLpt1},
+    {"directory", required_argument, nullptr, 'C'},
+    {nullptr, 0, nullptr, 0},
 };
 
 // '-': the words that are not options come back in their places, so the tail
@@ -72,9 +81,22 @@ std::string_view NeedsValue(int code) {
                        : "--directory (-C) needs the name of a directory";
 }
 
+bool IsKindWord(std::string_view word) {
+  const std::string upper = UpperAscii(word);
+  return upper == "QWK" || upper == "REP";
+}
+
+// An operand as the refusals name it: in single quotes, or in the record's
+// quoting where it holds what single quotes cannot show.
+std::string Named(std::string_view word) {
+  const std::string quoted = QuoteHostPath(word);
+  return quoted == word ? "'" + std::string(word) + "'" : quoted;
+}
+
 class Parser {
  public:
-  explicit Parser(LauncherOptions& options) : options_(options) {}
+  Parser(LauncherOptions& options, const std::function<bool(std::string_view)>& is_directory)
+      : options_(options), is_directory_(is_directory) {}
 
   void run(std::span<const std::string_view> words, bool posixly_correct) {
     std::vector<std::string> storage{"mopkit"};
@@ -103,8 +125,9 @@ class Parser {
           std::string_view(argv[static_cast<size_t>(at - 1)]) != "--") {
         refuse("unknown option '-'");
       }
-      add_to_tail(rest);
+      operands_.emplace_back(rest);
     }
+    take_operands();
   }
 
  private:
@@ -112,7 +135,8 @@ class Parser {
     switch (code) {
       case kNonOption:
         if (std::string_view(optarg) == "-") return refuse("unknown option '-'");
-        return add_to_tail(optarg);
+        operands_.emplace_back(optarg);
+        return;
       case kMono:
         options_.mono = true;
         return;
@@ -133,6 +157,9 @@ class Parser {
         return;
       case kFast:
         options_.fast = true;
+        return;
+      case kNoFast:
+        options_.fast = false;
         return;
       case 'h':
         options_.help = true;
@@ -159,10 +186,28 @@ class Parser {
     member = std::filesystem::path(value);
   }
 
-  void add_to_tail(std::string_view word) {
-    // The program's own switches start with '/', as DOS's do.
-    options_.command_tail += ' ';
-    options_.command_tail += Utf8ToCp437(word);
+  // The kind goes to the program's tail; a directory is worked in as -C's.
+  void take_operands() {
+    std::optional<std::string> kind;
+    std::optional<std::string> directory;
+    for (const std::string& word : operands_) {
+      if (IsKindWord(word)) {
+        if (kind) refuse("two packet kinds given: " + Named(*kind) + " and " + Named(word));
+        kind = word;
+      } else if (word.find('/') != std::string::npos || is_directory_(word)) {
+        if (directory) {
+          refuse("two directories given: " + Named(*directory) + " and " + Named(word));
+        } else if (options_.directory) {
+          refuse("a directory given twice: " + Named(word) + " and -C " +
+                 Named(options_.directory->native()));
+        }
+        directory = word;
+      } else {
+        refuse(Named(word) + " is neither QWK, REP nor a directory");
+      }
+    }
+    if (kind) options_.command_tail = " " + Utf8ToCp437(*kind);
+    if (directory && !options_.error) options_.directory = std::filesystem::path(*directory);
   }
 
   // A word like an option that is not the launcher's is most likely a typing
@@ -172,6 +217,8 @@ class Parser {
   }
 
   LauncherOptions& options_;
+  const std::function<bool(std::string_view)>& is_directory_;
+  std::vector<std::string> operands_;
 };
 
 bool SameLetters(std::string_view value, std::string_view lower) {
@@ -182,11 +229,20 @@ bool SameLetters(std::string_view value, std::string_view lower) {
 
 }  // namespace
 
-LauncherOptions ParseLauncherOptions(std::span<const std::string_view> words,
-                                     bool posixly_correct) {
+bool NamesADirectory(std::string_view word) {
+  std::error_code error;
+  return !word.empty() && std::filesystem::is_directory(std::filesystem::path(word), error);
+}
+
+LauncherOptions ParseLauncherOptions(std::span<const std::string_view> words, bool posixly_correct,
+                                     const std::function<bool(std::string_view)>& is_directory) {
   LauncherOptions options;
-  Parser(options).run(words, posixly_correct);
+  Parser(options, is_directory).run(words, posixly_correct);
   return options;
+}
+
+std::optional<bool> OptionOrVariable(std::optional<bool> option, std::string_view variable) {
+  return option ? option : ReadBoolean(variable);
 }
 
 std::optional<bool> ReadBoolean(std::string_view value) {
@@ -199,45 +255,55 @@ std::optional<bool> ReadBoolean(std::string_view value) {
   return std::nullopt;
 }
 
-std::string StatusModeWords(const LauncherOptions& options, bool trash) {
+std::string StatusModeWords(const LauncherOptions& options, bool trash, bool fast) {
   std::string words = options.tour      ? "Tour of the screen toolkit"
                       : options.dry_run ? "Dry run: nothing will be deleted"
                       : trash           ? "Enter moves the tagged packets to the trash"
                                         : "Enter deletes the tagged packets for good";
-  if (options.fast) words += " \u00b7 fast clock";
+  if (fast) words += " \u00b7 fast clock";
   return words;
 }
 
 std::string LauncherUsage() {
-  return "Usage: mopkit [OPTION]... [--] [QWK|REP]\n"
-         "Lists the QWK (or REP) mail packets in the current directory, lets you tag\n"
-         "them and deletes the tagged ones. Without QWK or REP it asks which. At the\n"
-         "end it prints what became of each tagged packet.\n"
+  return "Usage: mopkit [OPTION]... [QWK|REP] [DIR]\n"
+         "Lists the QWK (or REP) mail packets in DIR (by default the current\n"
+         "directory), lets you tag them and deletes the tagged ones. Without QWK or REP\n"
+         "it asks which. At the end it prints what became of each tagged packet.\n"
          "\n"
-         "  -C, --directory DIR  work in DIR instead of the current directory\n"
+         "  -C, --directory DIR  work in DIR, as a DIR operand does\n"
          "  -n, --dry-run        check and report every delete, but delete nothing\n"
          "      --trash          move the packets to the desktop trash instead of\n"
          "                       deleting them (the default when MOPKIT_TRASH=1)\n"
          "      --no-trash       delete the packets for good, whatever MOPKIT_TRASH says\n"
-         "  -q, --quiet          print no record of what was deleted\n"
-         "      --fast           run the machine's clock ten times faster: every pause\n"
-         "                       takes a tenth of its time\n"
+         "  -q, --quiet          print only what was kept, and why, of the record\n"
+         "      --fast           run the machine's clock ten times faster, so that every\n"
+         "                       pause takes a tenth of its time (the default when\n"
+         "                       MOPKIT_FAST=1)\n"
+         "      --no-fast        run it at its own speed, whatever MOPKIT_FAST says\n"
          "      --mono           draw the monochrome screen (also when NO_COLOR is set)\n"
          "      --lpt1 FILE      give the machine a printer that appends to FILE\n"
          "      --tour           show every routine of the screen toolkit, one by one,\n"
          "                       instead of the cleanup run (Esc in its menu leaves it)\n"
          "  -h, --help           show this help and end\n"
          "  -V, --version        show the version and end\n"
-         "  --                   end the options: every word after it goes to the program\n"
+         "  --                   end the options: the words after it are operands\n"
          "\n"
-         "Long options may be shortened to any unambiguous beginning. Words starting\n"
-         "with / are passed to the program as its switches. MOPKIT_TRASH may be 1, yes,\n"
+         "In the list: Up, Down, Home, End, PgUp and PgDn move the bar; Space tags or\n"
+         "untags the packet under it; Enter deletes every tagged packet, or leaves when\n"
+         "nothing is tagged; Ctrl+C leaves at once, deleting nothing more.\n"
+         "\n"
+         "QWK and REP may be written in any case. A word with a / in it, or one that\n"
+         "names a directory, is DIR; QWK or REP is the kind even where a directory has\n"
+         "that name (./qwk or -C qwk names the directory). Long options may be shortened\n"
+         "to any unambiguous beginning. MOPKIT_TRASH and MOPKIT_FAST may be 1, yes,\n"
          "true or on, or 0, no, false or off. It draws on the terminal (/dev/tty when\n"
          "standard input or output is not one), which must have at least 80 columns\n"
          "by 24 rows and place the cursor; the record goes to standard output.\n"
          "\n"
          "Exit status: 0 when every tagged packet went (or nothing was tagged), 1 when\n"
-         "one was kept or something failed, 2 when MOPKIT refused to start.\n";
+         "one was kept or something failed, 2 when MOPKIT refused to start.\n"
+         "\n"
+         "See mopkit(1) for more.\n";
 }
 
 std::string LauncherVersion(std::string_view version) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -11,7 +12,8 @@
 namespace mopkit {
 
 // What the launcher takes from its command line. Its own options never reach
-// the DOS program; every other word goes into the program's command-line tail.
+// the DOS program; of the other words, the packet kind goes into the
+// program's command-line tail and a directory is worked in, as with -C.
 struct LauncherOptions {
   bool mono = false;
   // Show the screen toolkit's routines instead of the cleanup run.
@@ -22,27 +24,40 @@ struct LauncherOptions {
   bool quiet = false;
   // --trash or --no-trash, the last one given; none leaves it to MOPKIT_TRASH.
   std::optional<bool> trash;
-  // The emulated clock runs ten times faster.
-  bool fast = false;
+  // --fast or --no-fast, the last one given: the emulated clock runs ten
+  // times faster; none leaves it to MOPKIT_FAST.
+  std::optional<bool> fast;
   bool help = false;
   bool version = false;
   std::optional<std::filesystem::path> lpt1;
-  // Where to change to before the machine starts.
+  // Where to change to before the machine starts: -C's (the last one) or
+  // the directory operand.
   std::optional<std::filesystem::path> directory;
-  // As DOS keeps it: a blank, then the words joined by blanks, in code page
-  // 437; empty when there are no words.
+  // As DOS keeps it: a blank, then the packet kind as it was typed; empty
+  // when none was given.
   std::string command_tail;
   // Why the words cannot be used; none when they can.
   std::optional<std::string> error;
 };
 
+// Whether `word` names a directory, as the working directory sees it.
+bool NamesADirectory(std::string_view word);
+
 // `words` are the arguments after the program's name, read as GNU programs
 // read theirs: a long option may be shortened to any unambiguous beginning,
 // short ones may run together ("-nq"), options may follow other words unless
 // `posixly_correct` (POSIXLY_CORRECT is set), and "--" ends the options. The
-// words that are not options go into the tail, in their order.
-LauncherOptions ParseLauncherOptions(std::span<const std::string_view> words,
-                                     bool posixly_correct = false);
+// other words, the operands, may be the packet kind (QWK or REP in any case)
+// and a directory (a word with a '/', or one that `is_directory` says names
+// one; a kind word is the kind even so), in either order; any other word,
+// a second kind or directory, or a directory beside -C is refused.
+LauncherOptions ParseLauncherOptions(
+    std::span<const std::string_view> words, bool posixly_correct = false,
+    const std::function<bool(std::string_view)>& is_directory = NamesADirectory);
+
+// An option's yes or no where one was given, else the environment
+// variable's (ReadBoolean); none when the variable holds anything else.
+std::optional<bool> OptionOrVariable(std::optional<bool> option, std::string_view variable);
 
 // A yes/no environment variable's value: 1, yes, true, on (any case) for
 // yes; 0, no, false, off or empty for no; none for anything else.
@@ -65,8 +80,9 @@ std::optional<std::string> StartDirectory(std::filesystem::path& dir);
 MachineConfig MachineConfigFor(const LauncherOptions& options, VideoAdapter adapter);
 
 // What the run will do, in plain words, for the line below the screen:
-// `trash` is the trash as the options and MOPKIT_TRASH settle it.
-std::string StatusModeWords(const LauncherOptions& options, bool trash);
+// `trash` and `fast` as the options and MOPKIT_TRASH and MOPKIT_FAST settle
+// them.
+std::string StatusModeWords(const LauncherOptions& options, bool trash, bool fast);
 
 // The short usage that --help prints.
 std::string LauncherUsage();

@@ -50,17 +50,15 @@ std::string_view Environment(const char* name) {
   return value == nullptr ? std::string_view{} : std::string_view(value);
 }
 
-// What the run says on standard error after its end, however it ends: under
-// -q, that the list could not hold every packet; then each shared trash that
-// the moves passed over, and why, once.
-std::string not_listed_note;
+// What the run says on standard error after its end, however it ends (see
+// ClosingNote): under -q what was kept and what the list could not hold; the
+// shared trashes that the moves passed over, each once.
+std::string kept_note;
+size_t not_listed_note = 0;
 std::vector<std::string> passed_over_trashes;
 
 void SetNote() {
-  std::string note = not_listed_note;
-  for (const std::string& passed_over : passed_over_trashes)
-    note += "mopkit: " + passed_over + '\n';
-  mopkit::SetClosingNote(note);
+  mopkit::SetClosingNote(mopkit::ClosingNote(kept_note, not_listed_note, passed_over_trashes));
 }
 
 void NotePassedOverTrash(const std::string& why) {
@@ -70,12 +68,6 @@ void NotePassedOverTrash(const std::string& why) {
   }
   passed_over_trashes.push_back(why);
   SetNote();
-}
-
-std::string NotListedLine(size_t count) {
-  return "mopkit: " + std::to_string(count) +
-         (count == 1 ? " more matching packet was not listed\n"
-                     : " more matching packets were not listed\n");
 }
 
 // What the host learns of the listed packets, from the kernel that listed
@@ -218,14 +210,14 @@ int main(int argc, char** argv) {
     if (options.error) return Refuse(*options.error + " (see mopkit --help)");
     if (options.help) return PrintAndClose(LauncherUsage());
     if (options.version) return PrintAndClose(LauncherVersion(MOPKIT_VERSION));
-    bool trash = false;
-    if (options.trash) {
-      trash = *options.trash;
-    } else if (const auto variable = ReadBoolean(Environment("MOPKIT_TRASH"))) {
-      trash = *variable;
-    } else {
-      return Refuse("MOPKIT_TRASH is " + QuoteHostPath(Environment("MOPKIT_TRASH")) +
-                    "; it must be 1, yes, true or on, or 0, no, false, off or empty");
+    const auto trash = OptionOrVariable(options.trash, Environment("MOPKIT_TRASH"));
+    const auto fast = OptionOrVariable(options.fast, Environment("MOPKIT_FAST"));
+    for (const auto& [chosen, variable] :
+         {std::pair{trash, "MOPKIT_TRASH"}, {fast, "MOPKIT_FAST"}}) {
+      if (!chosen) {
+        return Refuse(std::string(variable) + " is " + QuoteHostPath(Environment(variable)) +
+                      "; it must be 1, yes, true or on, or 0, no, false, off or empty");
+      }
     }
     if (options.directory) {
       if (const auto why = EnterDirectory(*options.directory)) {
@@ -265,13 +257,13 @@ int main(int argc, char** argv) {
     }
 
     TerminalHost host(terminal->in_fd, terminal->out_fd, info, *size);
-    host.set_clock_speed(options.fast ? kFastClockSpeed : 1);
-    host.set_status_line({.mode = StatusModeWords(options, trash),
+    host.set_clock_speed(*fast ? kFastClockSpeed : 1);
+    host.set_status_line({.mode = StatusModeWords(options, *trash, *fast),
                           .directory = options.tour ? "" : QuoteHostPath(start_dir.native())});
     // The record goes to standard output; the terminal takes it below the
     // picture when standard output is the terminal drawn on.
     if (!IsTheTerminal(STDOUT_FILENO, terminal->out_fd)) SetClosingOutput(STDOUT_FILENO);
-    DeletionRecord record(options.dry_run, trash);
+    DeletionRecord record(options.dry_run, *trash, LocaleIsUtf8());
     host.set_end_status([&record](int record_error) {
       if (record_error != 0) {
         std::cerr << "mopkit: cannot write the record: " << std::strerror(record_error) << '\n';
@@ -291,7 +283,7 @@ int main(int argc, char** argv) {
     };
     KernelPackets packets(pc, [&](size_t count) {
       if (options.quiet) {
-        not_listed_note = NotListedLine(count);
+        not_listed_note = count;
         SetNote();
       } else {
         not_listed = NotListedLine(count);
@@ -301,10 +293,15 @@ int main(int argc, char** argv) {
     host.set_packet_lookup(packets, PacketReaderPath());
     pc.dos().set_removal_policy(
         {.dry_run = options.dry_run,
-         .move_aside = trash ? MoveToDesktopTrash() : nullptr,
-         .on_removal = [&record, &set_closing_text](const dos::Removal& removal) {
+         .move_aside = *trash ? MoveToDesktopTrash() : nullptr,
+         .on_removal = [&record, &set_closing_text, print_record](const dos::Removal& removal) {
            record.add(removal);
            set_closing_text();
+           // Under -q what was kept is still said, on standard error.
+           if (!print_record) {
+             kept_note = record.kept_lines();
+             SetNote();
+           }
          }});
     InstallMachine(&pc);
     if (options.tour) RunTour();

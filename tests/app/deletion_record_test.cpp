@@ -39,6 +39,31 @@ TEST(DeletionRecord, HostPathsAreQuotedSoNoNameReachesTheTerminalRaw) {
   }
 }
 
+// Where the character set is not UTF-8, a byte above 7Fh is no character of
+// its own: every one is escaped, as a listing in shell-escape quoting shows
+// it in the C locale.
+TEST(DeletionRecord, OutsideUtf8EveryByteAbove7FIsEscaped) {
+  struct Case {
+    std::string path;
+    std::string utf8;
+    std::string other;
+  };
+  for (const Case& c : {
+           Case{"na\xC3\xAFve.qwk", "na\xC3\xAFve.qwk", "'na'$'\\303\\257''ve.qwk'"},
+           Case{"/m/\xE2\x82\xAC", "/m/\xE2\x82\xAC", "'/m/'$'\\342\\202\\254'"},
+           Case{"/m/plain.qwk", "/m/plain.qwk", "/m/plain.qwk"},
+           Case{"/m/a b", "'/m/a b'", "'/m/a b'"},
+       }) {
+    EXPECT_EQ(QuoteHostPath(c.path, true), c.utf8) << c.path;
+    EXPECT_EQ(QuoteHostPath(c.path, false), c.other) << c.path;
+  }
+  DeletionRecord record(false, false, false);
+  record.add({.outcome = Outcome::kDeleted, .host_path = "/m/na\xC3\xAFve.qwk", .size = 1});
+  EXPECT_EQ(record.text(),
+            "mopkit: deleted '/m/na'$'\\303\\257''ve.qwk' (1 byte)\n"
+            "mopkit: deleted 1 packet (1 byte) in /m\n");
+}
+
 // Characters outside ASCII between two letters, and how a listing in shell-escape quoting shows
 // them in a UTF-8 locale: as they are where the C library calls them printable, else byte by byte.
 TEST(DeletionRecord, EveryCharacterTheCLibraryCallsUnprintableIsEscaped) {
@@ -153,7 +178,25 @@ TEST(DeletionRecord, ALinePerPacketThenTheCountsAndTotal) {
     DeletionRecord record(c.dry_run, c.trash);
     for (const auto& removal : c.removals) record.add(removal);
     EXPECT_EQ(record.text(), c.text) << c.what;
+    // The kept lines alone, as -q leaves them.
+    std::string kept_lines;
+    size_t at = 0;
+    for (size_t end; (end = c.text.find('\n', at)) != std::string::npos; at = end + 1) {
+      const std::string line = c.text.substr(at, end + 1 - at);
+      if (line.starts_with("mopkit: kept ")) kept_lines += line;
+    }
+    EXPECT_EQ(record.kept_lines(), kept_lines) << c.what;
   }
+}
+
+TEST(DeletionRecord, TheNoteOnStandardErrorKeepsItsOrder) {
+  EXPECT_EQ(ClosingNote("", 0, {}), "");
+  EXPECT_EQ(ClosingNote("mopkit: kept /m/A.QWK (1 byte): read-only\n", 45,
+                        {"the trash at /mnt/.Trash is passed over: no sticky bit"}),
+            "mopkit: kept /m/A.QWK (1 byte): read-only\n"
+            "mopkit: 45 more matching packets were not listed\n"
+            "mopkit: the trash at /mnt/.Trash is passed over: no sticky bit\n");
+  EXPECT_EQ(ClosingNote("", 1, {}), "mopkit: 1 more matching packet was not listed\n");
 }
 
 TEST(DeletionRecord, EverythingWentOnlyWhenNoTaggedPacketWasKept) {

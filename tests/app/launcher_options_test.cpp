@@ -22,7 +22,10 @@ namespace {
 
 using test_support::TempDir;
 
-TEST(LauncherOptions, TakesItsOwnOptionsAndPassesEveryOtherWordToTheTail) {
+// No directory but those these tests name.
+bool NoDirectory(std::string_view) { return false; }
+
+TEST(LauncherOptions, TakesItsOwnOptionsAndPassesTheKindToTheTail) {
   struct Case {
     const char* name;
     std::vector<std::string_view> words;
@@ -31,17 +34,19 @@ TEST(LauncherOptions, TakesItsOwnOptionsAndPassesEveryOtherWordToTheTail) {
     bool version;
     std::optional<std::filesystem::path> lpt1;
     std::string tail;
+    std::string error = "";
   };
   const Case cases[] = {
       {"nothing", {}, false, false, false, {}, ""},
       {"the kind alone", {"QWK"}, false, false, false, {}, " QWK"},
-      {"words joined by one blank",
+      {"words beyond the kind are refused",
        {"rep", "extra", "words"},
        false,
        false,
        false,
        {},
-       " rep extra words"},
+       "",
+       "'extra' is neither QWK, REP nor a directory"},
       {"mono before the kind", {"--mono", "QWK"}, true, false, false, {}, " QWK"},
       {"mono after the kind", {"REP", "--mono"}, true, false, false, {}, " REP"},
       {"help", {"--help"}, false, true, false, {}, ""},
@@ -58,34 +63,123 @@ TEST(LauncherOptions, TakesItsOwnOptionsAndPassesEveryOtherWordToTheTail) {
        " QWK"},
       {"printer with an equals sign", {"--lpt1=/tmp/p.txt"}, false, false, false, "/tmp/p.txt", ""},
       {"printer named like an option", {"--lpt1", "--mono"}, false, false, false, "--mono", ""},
-      {"DOS switches are the program's",
+      // A word with a slash is a directory now, not one of the program's switches.
+      {"words like DOS switches are directories, and two are refused",
        {"/X", "qwk", "/?"},
        false,
        false,
        false,
        {},
-       " /X qwk /?"},
-      {"double dash ends the options",
+       "",
+       "two directories given: '/X' and '/?'"},
+      {"double dash ends the options, and what follows must be operands",
        {"--", "--mono", "--help", "-x", "-"},
        false,
        false,
        false,
        {},
-       " --mono --help -x -"},
-      {"only the first double dash ends them", {"--", "--"}, false, false, false, {}, " --"},
-      {"a word that is empty", {"", "QWK"}, false, false, false, {}, "  QWK"},
+       "",
+       "'--mono' is neither QWK, REP nor a directory"},
+      {"only the first double dash ends them",
+       {"--", "--"},
+       false,
+       false,
+       false,
+       {},
+       "",
+       "'--' is neither QWK, REP nor a directory"},
+      {"a word that is empty",
+       {"", "QWK"},
+       false,
+       false,
+       false,
+       {},
+       "",
+       "'' is neither QWK, REP nor a directory"},
+      {"after the double dash options are words",
+       {"--", "-n", "--trash"},
+       false,
+       false,
+       false,
+       {},
+       "",
+       "'-n' is neither QWK, REP nor a directory"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const LauncherOptions options = ParseLauncherOptions(c.words);
+    const LauncherOptions options = ParseLauncherOptions(c.words, false, NoDirectory);
     EXPECT_EQ(options.mono, c.mono);
     EXPECT_EQ(options.tour, std::find(c.words.begin(), c.words.end(), "--tour") != c.words.end());
     EXPECT_EQ(options.help, c.help);
     EXPECT_EQ(options.version, c.version);
     EXPECT_EQ(options.lpt1, c.lpt1);
-    EXPECT_EQ(options.command_tail, c.tail);
-    EXPECT_EQ(options.error, std::nullopt);
+    EXPECT_EQ(options.error.value_or(""), c.error);
+    if (c.error.empty()) {
+      EXPECT_EQ(options.command_tail, c.tail);
+    }
   }
+}
+
+TEST(LauncherOptions, TheKindAndADirectoryInEitherOrder) {
+  const auto is_directory = [](std::string_view word) {
+    return word == "mail" || word == "qwk" || word == "Mail";
+  };
+  struct Case {
+    std::vector<std::string_view> words;
+    std::string tail;
+    std::optional<std::filesystem::path> directory;
+    std::string error = "";
+  };
+  const Case cases[] = {
+      {{"qwk", "mail"}, " qwk", "mail"},
+      {{"mail", "REP"}, " REP", "mail"},
+      {{"/home/al/Mail"}, "", "/home/al/Mail"},
+      {{"../other", "qwk"}, " qwk", "../other"},
+      // Whether or not it is there: chdir says why not, as it does for -C.
+      {{"rep", "./notes.txt"}, " rep", "./notes.txt"},
+      {{"qwk"}, " qwk", {}},  // a directory named so is the kind
+      {{"./qwk"}, "", "./qwk"},
+      {{"-C", "qwk", "QWK"}, " QWK", "qwk"},
+      {{"-C", "a", "-C", "b"}, "", "b"},
+      {{"--", "mail", "qwk"}, " qwk", "mail"},
+      {{"qwk", "rep"}, "", {}, "two packet kinds given: 'qwk' and 'rep'"},
+      {{"mail", "/srv"}, "", {}, "two directories given: 'mail' and '/srv'"},
+      {{"-C", "x", "mail"}, "", "x", "a directory given twice: 'mail' and -C 'x'"},
+      {{"qwk", "notes.txt"}, "", {}, "'notes.txt' is neither QWK, REP nor a directory"},
+      {{"Fr\xC3\xA9"
+        "d"},
+       "",
+       {},
+       "'Fr\xC3\xA9"
+       "d' is neither QWK, REP nor a directory"},
+      {{"a b"}, "", {}, "'a b' is neither QWK, REP nor a directory"},
+      {{"\xFF\x1B[2J"}, "", {}, "$'\\377\\E''[2J' is neither QWK, REP nor a directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.words));
+    const LauncherOptions options = ParseLauncherOptions(c.words, false, is_directory);
+    EXPECT_EQ(options.error.value_or(""), c.error);
+    EXPECT_EQ(options.directory, c.directory);
+    if (c.error.empty()) {
+      EXPECT_EQ(options.command_tail, c.tail);
+    }
+  }
+}
+
+TEST(LauncherOptions, AnExistingDirectoryIsTheDirectoryOperand) {
+  TempDir dir;
+  dir.dir("mail");
+  dir.file("notes");
+  const std::string mail = (dir / "mail").string();
+  const std::string notes = (dir / "notes").string();
+  const std::vector<std::string_view> words = {mail, "qwk"};
+  EXPECT_EQ(ParseLauncherOptions(words).directory, dir / "mail");
+  ASSERT_EQ(::chdir(dir.path().c_str()), 0);
+  const std::vector<std::string_view> here = {"mail"};
+  EXPECT_EQ(ParseLauncherOptions(here).directory, "mail");
+  const std::vector<std::string_view> file = {"notes"};
+  EXPECT_EQ(ParseLauncherOptions(file).error, "'notes' is neither QWK, REP nor a directory");
+  ASSERT_EQ(::chdir("/"), 0);
 }
 
 TEST(LauncherOptions, AnUnknownOptionIsRefusedByName) {
@@ -166,13 +260,6 @@ TEST(LauncherOptions, TheRunsOwnOptionsAloneAndRunTogether) {
        {},
        "x",
        ""},
-      {"after the double dash they are words",
-       {"--", "-n", "--trash"},
-       false,
-       false,
-       {},
-       {},
-       " -n --trash"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -216,18 +303,42 @@ TEST(LauncherOptions, AnAmbiguousAbbreviationIsRefusedNamingWhatItCouldBe) {
 TEST(LauncherOptions, WithPosixlyCorrectTheOptionsEndAtTheFirstOtherWord) {
   const std::vector<std::string_view> words = {"-n", "qwk", "--quiet", "-x"};
   const LauncherOptions options = ParseLauncherOptions(words, true);
-  EXPECT_EQ(options.error, std::nullopt);
+  EXPECT_EQ(options.error, "'--quiet' is neither QWK, REP nor a directory");
   EXPECT_TRUE(options.dry_run);
   EXPECT_FALSE(options.quiet);
-  EXPECT_EQ(options.command_tail, " qwk --quiet -x");
+  const std::vector<std::string_view> in_order = {"-n", "qwk", "--quiet"};
+  EXPECT_EQ(ParseLauncherOptions(in_order, true).error,
+            "'--quiet' is neither QWK, REP nor a directory");
   EXPECT_EQ(ParseLauncherOptions(words).error, "unknown option '-x'") << "without it";
 }
 
-TEST(LauncherOptions, FastIsTheLaunchersOwn) {
-  const std::vector<std::string_view> words = {"--fast", "rep"};
-  const LauncherOptions options = ParseLauncherOptions(words);
-  EXPECT_TRUE(options.fast);
-  EXPECT_EQ(options.command_tail, " rep");
+// --fast and --no-fast, the last of them, over MOPKIT_FAST; MOPKIT_TRASH
+// is read the same way.
+TEST(LauncherOptions, FastIsTheLaunchersOwnAndOverridesTheVariable) {
+  struct Case {
+    std::vector<std::string_view> words;
+    std::string_view variable;
+    std::optional<bool> fast;
+  };
+  const Case cases[] = {
+      {{"rep"}, "", false},
+      {{"rep"}, "1", true},
+      {{"rep"}, "on", true},
+      {{"rep"}, "0", false},
+      {{"rep"}, "off", false},
+      {{"rep"}, "fast", std::nullopt},  // refused at the start
+      {{"--fast", "rep"}, "0", true},
+      {{"--no-fast", "rep"}, "yes", false},
+      {{"--no-fast", "rep"}, "bogus", false},
+      {{"--fast", "--no-fast"}, "", false},
+      {{"--no-fast", "rep", "--fast"}, "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.words) + " MOPKIT_FAST=" + std::string(c.variable));
+    const LauncherOptions options = ParseLauncherOptions(c.words, false, NoDirectory);
+    EXPECT_EQ(options.error, std::nullopt);
+    EXPECT_EQ(OptionOrVariable(options.fast, c.variable), c.fast);
+  }
 }
 
 TEST(LauncherOptions, ABooleanVariableReadsAsOtherProgramsReadTheirs) {
@@ -251,6 +362,7 @@ TEST(LauncherOptions, TheStatusLineSaysWhatEnterWillDo) {
     std::vector<std::string_view> words;
     bool trash;
     std::string words_shown;
+    bool fast = false;
   };
   const Case cases[] = {
       {"by default", {}, false, "Enter deletes the tagged packets for good"},
@@ -258,11 +370,11 @@ TEST(LauncherOptions, TheStatusLineSaysWhatEnterWillDo) {
       {"a dry run", {"-n"}, false, "Dry run: nothing will be deleted"},
       {"a dry run to the trash", {"-n"}, true, "Dry run: nothing will be deleted"},
       {"the tour", {"--tour"}, false, "Tour of the screen toolkit"},
-      {"fast", {"--fast"}, false, "Enter deletes the tagged packets for good \u00b7 fast clock"},
+      {"fast", {}, false, "Enter deletes the tagged packets for good \u00b7 fast clock", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(StatusModeWords(ParseLauncherOptions(c.words), c.trash), c.words_shown);
+    EXPECT_EQ(StatusModeWords(ParseLauncherOptions(c.words), c.trash, c.fast), c.words_shown);
   }
 }
 
@@ -273,27 +385,29 @@ TEST(LauncherOptions, VersionInTheGnuForm) {
   EXPECT_NE(version.find("\nLicense: MIT\n"), std::string::npos) << version;
 }
 
-TEST(LauncherOptions, TailIsInCodePage437) {
-  // Host words are UTF-8; the DOS program reads code page 437 bytes.
-  const std::vector<std::string_view> words = {
-      "Fr\xC3\xA9"
-      "d",
-      "\xE2\x82\xAC", "\xFF"};
-  EXPECT_EQ(ParseLauncherOptions(words).command_tail,
-            " Fr\x82"
-            "d ? ?");
+TEST(LauncherOptions, TheKindReachesTheTailAsTyped) {
+  // Host words are UTF-8; the DOS program reads code page 437 bytes, and
+  // upper-cases the kind itself.
+  const std::vector<std::string_view> words = {"qWk"};
+  EXPECT_EQ(ParseLauncherOptions(words, false, NoDirectory).command_tail, " qWk");
 }
 
 TEST(LauncherOptions, UsageNamesEveryOption) {
   const std::string usage = LauncherUsage();
   for (const char* option :
-       {"--mono",  "--lpt1 FILE",     "--tour",     "-h",        "--help",
-        "-V",      "--version",       "-n",         "--dry-run", "-q",
-        "--quiet", "--trash",         "--no-trash", "--fast",    "MOPKIT_TRASH=1",
-        "-C",      "--directory DIR", "--",         "QWK|REP",   "Exit status"}) {
+       {"--mono",     "--lpt1 FILE", "--tour",         "-h",        "--help",          "-V",
+        "--version",  "-n",          "--dry-run",      "-q",        "--quiet",         "--trash",
+        "--no-trash", "--fast",      "MOPKIT_TRASH=1", "-C",        "--directory DIR", "--",
+        "QWK|REP",    "Exit status", "[DIR]",          "--no-fast", "MOPKIT_FAST=1"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
-  EXPECT_TRUE(usage.ends_with('\n'));
+  // The keys of the list, and the clean way out.
+  for (const char* keys :
+       {"Up, Down, Home, End, PgUp and PgDn move the bar", "Space tags or\nuntags",
+        "or leaves when\nnothing is tagged", "Ctrl+C leaves at once, deleting nothing more"}) {
+    EXPECT_NE(usage.find(keys), std::string::npos) << keys;
+  }
+  EXPECT_TRUE(usage.ends_with("\n\nSee mopkit(1) for more.\n")) << usage;
 }
 
 TEST(LauncherOptions, APrinterFileIsOpenedForAppendingOrRefused) {

@@ -55,7 +55,9 @@ void ExpectListOfTheTwoPackets(const TerminalScreen& screen) {
   EXPECT_TRUE(ShowsText(screen, kListTop + 3, 15, "╚", kGrey, kBlack));
 }
 
-TEST(PacketKind, FromTheCommandLineInAnyCaseWithBlanks) {
+// Blanks around the kind are the DOS program's to read (see its unit tests):
+// the launcher passes only a kind word itself.
+TEST(PacketKind, FromTheCommandLineInAnyCase) {
   struct Case {
     const char* name;
     const char* tail;
@@ -63,8 +65,8 @@ TEST(PacketKind, FromTheCommandLineInAnyCaseWithBlanks) {
     const char* listed;
   };
   const Case cases[] = {
-      {"mixed case after leading blanks", "  qWk", "QWK", "ONE.QWK"},
-      {"lower case before trailing blanks", "rep  ", "REP", "TWO.REP"},
+      {"mixed case", "qWk", "QWK", "ONE.QWK"},
+      {"lower case", "rep", "REP", "TWO.REP"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -106,10 +108,10 @@ TEST(PacketKind, PromptedWhenTheCommandLineNamesNoKind) {
     const char* name;
     std::vector<std::string> args;
   };
+  // Other words are refused before the program runs (the launcher's tests).
   const Case cases[] = {
       {"no argument", {}},
-      {"another word", {"ZIP"}},
-      {"a kind and a further word", {"QWK", "X"}},
+      {"the options' end alone", {"--"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -178,6 +179,21 @@ TEST(Launcher, RefusesBadCommandLinesAndUnusableSettingsBeforeDrawing) {
       {"terminal that cannot place the cursor", {"QWK"}, "dumb", "dumb"},
       {"an ambiguous abbreviation", {"--d", "QWK"}, "xterm-256color", "'--dry-run' '--directory'"},
       {"terminal that places the cursor by sequences of its own", {"QWK"}, "vt52", "vt52"},
+      {"another word", {"ZIP"}, "xterm-256color", "'ZIP' is neither QWK, REP nor a directory"},
+      {"a kind and a further word",
+       {"QWK", "X"},
+       "xterm-256color",
+       "'X' is neither QWK, REP nor a directory"},
+      {"a kind with blanks around it",
+       {"  qWk"},
+       "xterm-256color",
+       "'  qWk' is neither QWK, REP nor a directory"},
+      {"two kinds", {"qwk", "REP"}, "xterm-256color", "two packet kinds given: 'qwk' and 'REP'"},
+      {"two directories", {"/tmp", "QWK", "/"}, "xterm-256color", "two directories given"},
+      {"a directory beside -C", {"-C", "/tmp", "/"}, "xterm-256color", "a directory given twice"},
+      {"a path that is no directory", {"QWK", "/dev/null"}, "xterm-256color", "Not a directory"},
+      {"a path that is missing", {"/no/such/dir", "QWK"}, "xterm-256color", "No such file"},
+      {"the fast clock's variable unread", {"QWK"}, "xterm-256color", "MOPKIT_FAST is maybe"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -186,11 +202,54 @@ TEST(Launcher, RefusesBadCommandLinesAndUnusableSettingsBeforeDrawing) {
     Launch launch = LaunchIn(dir, c.args);
     launch.term = c.term;
     launch.errors = Stream::kPipe;
+    if (std::string_view(c.mentioned).starts_with("MOPKIT_FAST")) {
+      launch.environment = {{"MOPKIT_FAST", "maybe"}};
+    }
     PtySession session(launch);
     ExpectRefusedBeforeDrawing(session);
     EXPECT_NE(session.piped_errors().find(c.mentioned), std::string::npos)
         << session.piped_errors();
     EXPECT_TRUE(dir.holds("KEEP.QWK"));
+  }
+}
+
+// The directory as an operand, before or after the kind, is worked in as
+// -C's is: the packets listed and deleted are that directory's.
+TEST(Launcher, ADirectoryOperandIsWorkedIn) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;  // "DIR" stands for the packets' directory
+  };
+  const Case cases[] = {
+      {"after the kind", {"qwk", "DIR"}},
+      {"before it", {"DIR", "QWK"}},
+      {"relative, with a slash", {"QWK", "./packets"}},
+      {"relative, a directory here", {"packets", "QWK"}},
+      {"after the options' end", {"--", "DIR", "qwk"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test_support::TempDir here;
+    const std::filesystem::path packets = here.dir("packets");
+    std::ofstream(packets / "GO.QWK") << "x";
+    std::ofstream(here.path() / "STAY.QWK") << "x";
+    Launch launch;
+    launch.working_dir = here.path();
+    for (const std::string& arg : c.args) {
+      launch.args.push_back(arg == "DIR" ? packets.string() : arg);
+    }
+    PtySession session(launch);
+    const TerminalScreen& screen = session.screen();
+    ASSERT_EQ(WaitForScreen(session, kListTop + 1, kStripColumn + 1, "GO.QWK"), Reached::kScreen)
+        << screen.dump();
+    session.type(" ");
+    ASSERT_TRUE(session.wait_until([&] {
+      return screen.cell(kListTop + 1, kStripColumn).ch == U'>';
+    })) << screen.dump();
+    session.press(VTERM_KEY_ENTER);
+    ExpectFarewellAndNormalEnd(session);
+    EXPECT_FALSE(std::filesystem::exists(packets / "GO.QWK"));
+    EXPECT_TRUE(std::filesystem::exists(here.path() / "STAY.QWK"));
   }
 }
 

@@ -32,9 +32,12 @@ std::string_view NameOf(std::string_view assignment) {
 }
 
 // The inherited environment, less what would make the program see another
-// terminal than the one it runs in.
+// terminal than the one it runs in, or change its defaults: a UTF-8 locale
+// and neither MOPKIT_TRASH nor MOPKIT_FAST unless the test sets them.
 std::vector<std::string> ChildEnvironment(const Launch& launch) {
-  constexpr std::string_view kDropped[] = {"TERM", "NO_COLOR", "COLORTERM", "COLUMNS", "LINES"};
+  constexpr std::string_view kDropped[] = {"TERM",     "NO_COLOR",     "COLORTERM",   "COLUMNS",
+                                           "LINES",    "MOPKIT_TRASH", "MOPKIT_FAST", "LC_ALL",
+                                           "LC_CTYPE", "LANG"};
   std::vector<std::string> environment;
   for (char** entry = environ; *entry != nullptr; ++entry) {
     const std::string_view name = NameOf(*entry);
@@ -46,6 +49,10 @@ std::vector<std::string> ChildEnvironment(const Launch& launch) {
     if (!dropped && !replaced) environment.emplace_back(*entry);
   }
   environment.push_back("TERM=" + launch.term);
+  const bool locale_set =
+      std::any_of(launch.environment.begin(), launch.environment.end(),
+                  [](const auto& variable) { return variable.first == "LC_ALL"; });
+  if (!locale_set) environment.push_back("LC_ALL=C.UTF-8");
   for (const auto& [name, value] : launch.environment) environment.push_back(name + "=" + value);
   return environment;
 }

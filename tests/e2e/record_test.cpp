@@ -205,6 +205,118 @@ INSTANTIATE_TEST_SUITE_P(Options, Record,
                            return std::string(case_info.param.name);
                          });
 
+// -q leaves out what went, never what was kept: a script under set -e
+// learns why it stopped.
+TEST(QuietRecord, KeepsTheKeptLinesOnStandardError) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;
+    bool read_only;
+    std::string out;  // with DIR for the directory
+    std::string errors;
+    int status;
+  };
+  const Case cases[] = {
+      {"a kept packet", {"-q"}, true, "", "mopkit: kept DIR/A.QWK (100 bytes): read-only\n", 1},
+      {"all gone", {"-q"}, false, "", "", 0},
+      {"a dry run's record stays whole",
+       {"-q", "-n"},
+       true,
+       "mopkit: kept DIR/A.QWK (100 bytes): read-only\nmopkit: would delete 0 packets in DIR, "
+       "kept 1\n",
+       "",
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PacketDir dir;
+    dir.add({.name = "A.QWK", .size = 100, .read_only = c.read_only});
+    Launch launch = LaunchIn(dir, c.options);
+    launch.args.push_back("QWK");
+    launch.output = Stream::kPipe;
+    launch.errors = Stream::kPipe;
+    PtySession session(launch);
+    const TerminalScreen& screen = session.screen();
+    ASSERT_EQ(WaitForScreen(session, kListTop + 1, kStripColumn + 1, "A.QWK"), Reached::kScreen)
+        << screen.dump();
+    session.type(" ");
+    ASSERT_TRUE(session.wait_until([&] {
+      return screen.cell(kListTop + 1, kStripColumn).ch == U'>';
+    })) << screen.dump();
+    session.press(VTERM_KEY_ENTER);
+    const auto status = session.wait_for_exit();
+    ASSERT_TRUE(status) << screen.dump();
+    EXPECT_EQ(status->shell_status(), c.status);
+    const auto in_dir = [&](std::string text) {
+      for (size_t at; (at = text.find("DIR")) != std::string::npos;) {
+        text.replace(at, 3, dir.path().string());
+      }
+      return text;
+    };
+    EXPECT_EQ(session.piped_output(), in_dir(c.out));
+    EXPECT_EQ(session.piped_errors(), in_dir(c.errors));
+  }
+}
+
+// The record's names follow the locale's character set, as ls quotes them;
+// nothing else does.
+TEST(RecordQuoting, FollowsTheCharacterSetOfTheLocale) {
+  struct Case {
+    const char* locale;
+    std::string shown;
+  };
+  // DIR stands for the packets' directory.
+  for (const Case& c :
+       {Case{"C.UTF-8", "DIR/na\xC3\xAFve.qwk"}, Case{"C", "'DIR/na'$'\\303\\257''ve.qwk'"},
+        Case{"POSIX", "'DIR/na'$'\\303\\257''ve.qwk'"}}) {
+    SCOPED_TRACE(c.locale);
+    PacketDir dir;
+    dir.add({.name = "na\xC3\xAFve.qwk", .size = 1});
+    Launch launch = LaunchIn(dir, {"QWK"});
+    launch.environment = {{"LC_ALL", c.locale}};
+    launch.output = Stream::kPipe;
+    PtySession session(launch);
+    const TerminalScreen& screen = session.screen();
+    ASSERT_EQ(WaitForScreen(session, kListTop, 18, kListTitle), Reached::kScreen) << screen.dump();
+    session.type(" ");
+    ASSERT_TRUE(session.wait_until([&] {
+      return screen.cell(kListTop + 1, kStripColumn).ch == U'>';
+    })) << screen.dump();
+    session.press(VTERM_KEY_ENTER);
+    ASSERT_TRUE(session.wait_for_exit()) << screen.dump();
+    std::string shown = c.shown;
+    shown.replace(shown.find("DIR"), 3, dir.path().string());
+    EXPECT_EQ(Lines(session.piped_output()).front(), "mopkit: deleted " + shown + " (1 byte)");
+  }
+}
+
+// On standard error the kept lines come first, then the packets the list
+// could not hold.
+TEST(QuietRecord, TheKeptLinesComeBeforeThePacketsNotListed) {
+  PacketDir dir;
+  dir.add({.name = "P1000.QWK", .size = 100, .read_only = true});
+  for (int number = 1001; number < 1300; ++number) {
+    dir.add({.name = "P" + std::to_string(number) + ".QWK"});
+  }
+  Launch launch = LaunchIn(dir, {"-q", "QWK"});
+  launch.output = Stream::kPipe;
+  launch.errors = Stream::kPipe;
+  PtySession session(launch);
+  const TerminalScreen& screen = session.screen();
+  ASSERT_EQ(WaitForScreen(session, kListTop + 1, kStripColumn + 1, "P1000.QWK"), Reached::kScreen)
+      << screen.dump();
+  session.type(" ");
+  ASSERT_TRUE(session.wait_until([&] {
+    return screen.cell(kListTop + 1, kStripColumn).ch == U'>';
+  })) << screen.dump();
+  session.press(VTERM_KEY_ENTER);
+  ASSERT_TRUE(session.wait_for_exit()) << screen.dump();
+  EXPECT_EQ(session.piped_output(), "");
+  EXPECT_EQ(session.piped_errors(), "mopkit: kept " + dir.path().string() +
+                                        "/P1000.QWK (100 bytes): read-only\n"
+                                        "mopkit: 45 more matching packets were not listed\n");
+}
+
 // Ctrl+C while the second packet is being deleted: the record holds what was
 // done up to then, and nothing else.
 TEST(RecordAfterCtrlC, HoldsTheDeletesDoneBeforeIt) {

@@ -45,6 +45,14 @@ TEST(StatusLine, SaysWhatEnterWillDoInEachMode) {
        "Enter moves the tagged packets to the trash"},
       {"a dry run", {"-n", "--trash", "QWK"}, {}, "Dry run: nothing will be deleted"},
       {"fast", {"--fast", "QWK"}, {}, "Enter deletes the tagged packets for good · fast clock"},
+      {"fast by the environment",
+       {"QWK"},
+       {{"MOPKIT_FAST", "on"}},
+       "Enter deletes the tagged packets for good · fast clock"},
+      {"--no-fast over the environment",
+       {"--no-fast", "QWK"},
+       {{"MOPKIT_FAST", "1"}},
+       "Enter deletes the tagged packets for good"},
       {"the tour", {"--tour"}, {}, "Tour of the screen toolkit", false},
   };
   for (const Case& c : cases) {
@@ -60,6 +68,9 @@ TEST(StatusLine, SaysWhatEnterWillDoInEachMode) {
     session.settle();
     ExpectStatusLine(screen, c.words);
     const std::string row = screen.row_text(kStatusRow);
+    EXPECT_EQ(row.find("fast clock") != std::string::npos,
+              std::string_view(c.words).find("fast clock") != std::string_view::npos)
+        << row;
     const std::string where = " · " + dir.path().string();
     EXPECT_EQ(row.find(where) != std::string::npos, c.with_directory) << row;
     // Ctrl+C leaves the full picture, with the prompt's row below it.
