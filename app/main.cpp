@@ -268,6 +268,8 @@ int main(int argc, char** argv) {
     host.set_clock_speed(options.fast ? kFastClockSpeed : 1);
     host.set_status_line({.mode = StatusModeWords(options, trash),
                           .directory = options.tour ? "" : QuoteHostPath(start_dir.native())});
+    host.set_title("mopkit: " + StatusModeWords(options, trash) +
+                   (options.tour ? "" : " · " + QuoteHostPath(start_dir.native())));
     // The record goes to standard output; the terminal takes it below the
     // picture when standard output is the terminal drawn on.
     if (!IsTheTerminal(STDOUT_FILENO, terminal->out_fd)) SetClosingOutput(STDOUT_FILENO);
