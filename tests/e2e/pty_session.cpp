@@ -34,7 +34,9 @@ std::string_view NameOf(std::string_view assignment) {
 // The inherited environment, less what would make the program see another
 // terminal than the one it runs in.
 std::vector<std::string> ChildEnvironment(const Launch& launch) {
-  constexpr std::string_view kDropped[] = {"TERM", "NO_COLOR", "COLORTERM", "COLUMNS", "LINES"};
+  // TMUX and STY: a multiplexer that the tests run under is not the session's.
+  constexpr std::string_view kDropped[] = {"TERM",  "NO_COLOR", "COLORTERM", "COLUMNS",
+                                           "LINES", "TMUX",     "STY"};
   std::vector<std::string> environment;
   for (char** entry = environ; *entry != nullptr; ++entry) {
     const std::string_view name = NameOf(*entry);
