@@ -258,8 +258,11 @@ int main(int argc, char** argv) {
 
     TerminalHost host(terminal->in_fd, terminal->out_fd, info, *size);
     host.set_clock_speed(*fast ? kFastClockSpeed : 1);
-    host.set_status_line({.mode = StatusModeWords(options, *trash, *fast),
-                          .directory = options.tour ? "" : QuoteHostPath(start_dir.native())});
+    const std::string mode = StatusModeWords(options, *trash, *fast);
+    const std::string directory = options.tour ? "" : QuoteHostPath(start_dir.native());
+    host.set_status_line({.mode = mode, .directory = directory});
+    // Where no status row fits, the window's title says the same.
+    host.set_title("mopkit: " + mode + (directory.empty() ? "" : " · " + directory));
     // The record goes to standard output; the terminal takes it below the
     // picture when standard output is the terminal drawn on.
     if (!IsTheTerminal(STDOUT_FILENO, terminal->out_fd)) SetClosingOutput(STDOUT_FILENO);

@@ -20,6 +20,7 @@
 #include "platform/terminal/escape_sequences.h"
 #include "platform/terminal/terminal_modes.h"
 #include "platform/terminal/terminal_signals.h"
+#include "platform/terminal/window_title.h"
 
 namespace mopkit {
 
@@ -71,7 +72,13 @@ void TerminalHost::attach(Machine& machine) {
   // A mode whose undo could not be kept is not switched on, nor those after
   // it; these few always fit in the room of a terminal taken afresh.
   for (const auto& [on, undo] : modes) {
-    if (!SwitchMode(on, undo)) break;
+    if (!SwitchMode(on, undo)) return;
+  }
+  // Where no status row fits, the title alone says what Enter will do. As a
+  // mode, the title pushed is popped at every end, and after a stop, which
+  // popped it, pushed and set again.
+  if (const std::string title = PushAndSetTitle(title_); info_.title_stack && !title.empty()) {
+    static_cast<void>(SwitchMode(title, PopTitle()));
   }
 }
 

@@ -44,6 +44,10 @@ class TerminalHost : public Host {
 
   // The line kept below the PC's screen on a terminal taller than it.
   void set_status_line(StatusLine line) { status_line_ = std::move(line); }
+  // The terminal window's title while the program runs, on a terminal that
+  // keeps a title stack, which gives its own title back at every end; empty:
+  // none. Given before attach; UTF-8, made printable (see PrintableTitle).
+  void set_title(std::string title) { title_ = std::move(title); }
   // Where the host learns about the packets the program lists, for the row
   // below the status line, and the helper program that reads them.
   void set_packet_lookup(PacketLookup& lookup, std::string reader) {
@@ -117,6 +121,7 @@ class TerminalHost : public Host {
   SpinPacer pacer_;
   BellGate bell_;
   std::optional<StatusLine> status_line_;
+  std::string title_;
   std::optional<PacketPanel> panel_;
   // What the status and packet rows show; none: drawn whole after the next
   // frame, as the terminal was cleared or resized.

@@ -3,8 +3,11 @@
 #include <sys/ioctl.h>
 
 #include <charconv>
+#include <cstdlib>
 #include <string_view>
 #include <system_error>
+
+#include "platform/terminal/window_title.h"
 
 // terminfo's header defines its capability names as macros; nothing after it
 // may use them as names.
@@ -58,12 +61,22 @@ bool IsAnsiCursorAddressing(const std::string& cup) {
   return row == kRow + 1 && column == kColumn + 1 && (rest == "H" || rest == "f");
 }
 
+// A multiplexer that the program runs under is named by the environment even
+// where TERM names the terminal outside it.
+bool TitleStack(const char* term, bool xt) {
+  return term != nullptr &&
+         KeepsTitleStack(term, xt, std::getenv("TMUX") != nullptr, std::getenv("STY") != nullptr);
+}
+
 }  // namespace
 
 TerminalInfo QueryTerminal(const char* term, int fd) {
   TerminalInfo info;
+  info.title_stack = TitleStack(term, false);
   int status = 0;
   if (term == nullptr || setupterm(term, fd, &status) != 0) return info;  // 0: found
+  // An extended capability, which ncurses reads by its name.
+  info.title_stack = TitleStack(term, tigetflag("XT") > 0);
   info.colours = tigetnum("colors");
   const std::string cup = StringCapability("cup");
   info.places_cursor = !cup.empty();

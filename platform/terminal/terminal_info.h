@@ -16,11 +16,13 @@ struct TerminalInfo {
   // That addressing is ESC [ row ; column H, the form the display sends.
   bool ansi_cursor = true;
   Erasing erasing;  // from bce and ech
+  // The terminal keeps a stack of window titles (see KeepsTitleStack).
+  bool title_stack = false;
 };
 
 // The entry for `term` (the TERM variable's value). A terminal without an
 // entry is taken to be an ANSI terminal with eight colours, which can place
-// the cursor.
+// the cursor. Whether it keeps a title stack depends on $TMUX and $STY too.
 TerminalInfo QueryTerminal(const char* term, int fd);
 
 struct TerminalSize {

@@ -115,6 +115,9 @@ TEST(HarnessOutput, ModesLeftChangedAreNamed) {
       {"scroll region reset", "\x1b[5;10r\x1b[r", {}},
       {"scroll region left", "\x1b[5;10r", {"scroll region"}},
       {"application keypad left", "\x1b=", {"application keypad"}},
+      {"title pushed, set and popped", "\x1b[22;0t\x1b]2;mopkit\a\x1b[23;0t", {}},
+      {"title left pushed", "\x1b[22;0t\x1b]2;mopkit\a", {"window title left pushed"}},
+      {"a title popped twice", "\x1b[22;0t\x1b[23;0t\x1b[23;0t", {"a window title popped"}},
       {"full reset",
        "\x1b[?25l\x1b[?1h\x1b"
        "c",

@@ -51,11 +51,15 @@ TEST(JobControl, CtrlZSuspendsWithTheTerminalRestoredAndFgRepaints) {
   EXPECT_TRUE(screen.pen_is_default());
   EXPECT_TRUE(ModesLeftChanged(session.output()).empty());
   EXPECT_TRUE(ShowsText(screen, 12, 16, kReaders, kBrightWhite, kBlack)) << "screen left as it was";
+  const size_t stopped_at = session.output().size();
 
   session.send("\r");  // the shell's read; then fg
   const Reached reached = WaitForScreen(session, kListTop, 18, kListTitle);
   ASSERT_EQ(reached, Reached::kScreen) << screen.dump();
   EXPECT_TRUE(ShowsText(screen, 1, 1, kTitle, kBrightWhite, kBlue));
+  // The stop popped the window title; fg pushes and sets it again.
+  EXPECT_NE(session.output().find("\x1b[22;0t\x1b]2;mopkit: Enter deletes", stopped_at),
+            std::string::npos);
   EXPECT_TRUE(screen.row_text(26).starts_with("Enter deletes the tagged packets for good"))
       << "the status line drawn again";
   EXPECT_TRUE(screen.row_text(27).starts_with("KEEP.QWK · 100 bytes · "))

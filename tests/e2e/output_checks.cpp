@@ -196,6 +196,10 @@ std::vector<std::string> ModesLeftChanged(std::string_view output) {
   int cursor_shape = 0;  // 0: the terminal's own
   bool scroll_region = false;
   bool keypad_application = false;
+  // Titles pushed and not popped; below 0, one popped that the stream never
+  // pushed, which takes away one of whoever ran it.
+  int titles_pushed = 0;
+  bool popped_unpushed = false;
 
   for (size_t i = output.find(kEsc); i != std::string_view::npos; i = output.find(kEsc, i)) {
     const Sequence sequence = ParseSequence(output, i);
@@ -223,6 +227,13 @@ std::vector<std::string> ModesLeftChanged(std::string_view output) {
     } else if (sequence.final == 'q' && sequence.intermediates == " ") {
       const std::vector<int> shape = CsiNumbers(parameters);
       cursor_shape = shape.empty() ? 0 : shape.front();
+    } else if (sequence.final == 't' && sequence.intermediates.empty()) {
+      const std::vector<int> operation = CsiNumbers(parameters);
+      if (!operation.empty() && operation.front() == 22) ++titles_pushed;
+      if (!operation.empty() && operation.front() == 23 && --titles_pushed < 0) {
+        popped_unpushed = true;
+        titles_pushed = 0;
+      }
     } else if (sequence.final == 'r' && sequence.intermediates.empty() &&
                !parameters.starts_with('?')) {
       scroll_region = !parameters.empty();
@@ -245,6 +256,8 @@ std::vector<std::string> ModesLeftChanged(std::string_view output) {
   if (cursor_shape != 0) changed.push_back("cursor shape left at " + std::to_string(cursor_shape));
   if (scroll_region) changed.push_back("scroll region left set");
   if (keypad_application) changed.push_back("application keypad left on");
+  if (titles_pushed > 0) changed.push_back("window title left pushed");
+  if (popped_unpushed) changed.push_back("a window title popped that was not pushed");
   return changed;
 }
 

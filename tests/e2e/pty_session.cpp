@@ -35,9 +35,10 @@ std::string_view NameOf(std::string_view assignment) {
 // terminal than the one it runs in, or change its defaults: a UTF-8 locale
 // and neither MOPKIT_TRASH nor MOPKIT_FAST unless the test sets them.
 std::vector<std::string> ChildEnvironment(const Launch& launch) {
-  constexpr std::string_view kDropped[] = {"TERM",     "NO_COLOR",     "COLORTERM",   "COLUMNS",
-                                           "LINES",    "MOPKIT_TRASH", "MOPKIT_FAST", "LC_ALL",
-                                           "LC_CTYPE", "LANG"};
+  // TMUX and STY: a multiplexer that the tests run under is not the session's.
+  constexpr std::string_view kDropped[] = {"TERM",        "NO_COLOR", "COLORTERM", "COLUMNS",
+                                           "LINES",       "TMUX",     "STY",       "MOPKIT_TRASH",
+                                           "MOPKIT_FAST", "LC_ALL",   "LC_CTYPE",  "LANG"};
   std::vector<std::string> environment;
   for (char** entry = environ; *entry != nullptr; ++entry) {
     const std::string_view name = NameOf(*entry);

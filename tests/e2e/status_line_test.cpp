@@ -90,7 +90,10 @@ TEST(StatusLine, NoneOnTwentyFiveRowsAndGoneAndBackWithAResize) {
   const TerminalScreen& screen = session.screen();
   ASSERT_EQ(WaitForScreen(session, kListTop, 18, kListTitle), Reached::kScreen) << screen.dump();
   session.settle();
-  EXPECT_EQ(session.output().find("Enter deletes"), std::string::npos) << "drawn on 25 rows";
+  // The row's words drawn in the terminal's own colours; the window title
+  // says them too.
+  const std::string drawn = "\x1b[0mEnter deletes";
+  EXPECT_EQ(session.output().find(drawn), std::string::npos) << "drawn on 25 rows";
 
   session.resize(kTallRows, 80);
   ASSERT_TRUE(session.wait_for_text(kStatusRow, 1, "Enter deletes")) << screen.dump();
@@ -102,8 +105,7 @@ TEST(StatusLine, NoneOnTwentyFiveRowsAndGoneAndBackWithAResize) {
   const size_t before = session.output().size();
   session.resize(25, 80);
   session.settle();
-  EXPECT_EQ(session.output().find("Enter deletes", before), std::string::npos)
-      << "drawn again on 25 rows";
+  EXPECT_EQ(session.output().find(drawn, before), std::string::npos) << "drawn again on 25 rows";
   session.resize(kTallRows, 80);
   ASSERT_TRUE(session.wait_for_text(kStatusRow, 1, "Enter deletes")) << screen.dump();
   EXPECT_TRUE(ShowsText(screen, 1, 1, kTitle, kBrightWhite, kBlue));

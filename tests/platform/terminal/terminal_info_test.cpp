@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "tests/platform/trash/environment_guard.h"
 #include "tests/support/temp_dir.h"
 
 namespace mopkit {
@@ -65,6 +66,31 @@ TEST(TerminalInfo, ColoursAndCursorShapesFromTheTerminfoEntry) {
       EXPECT_EQ(info.cursor_shapes.block, "");
       EXPECT_EQ(info.cursor_shape_reset, "");
     }
+  }
+}
+
+TEST(TerminalInfo, ATitleStackByTheEntrysXtFlagOrAnXtermOutsideAMultiplexer) {
+  struct Case {
+    const char* name;
+    const char* term;
+    const char* tmux;
+    const char* sty;
+    bool title_stack;
+  };
+  const Case cases[] = {
+      {"xterm", "xterm-256color", nullptr, nullptr, true},
+      {"not named xterm, but XT in its entry", "Eterm", nullptr, nullptr, true},
+      {"Linux console", "linux", nullptr, nullptr, false},
+      {"xterm under tmux", "xterm-256color", "/tmp/tmux-0/default,1,0", nullptr, false},
+      {"xterm under screen", "xterm-256color", nullptr, "1.pts-0.host", false},
+      {"TERM not set", nullptr, nullptr, nullptr, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    trash::EnvironmentGuard environment;
+    environment.set("TMUX", c.tmux);
+    environment.set("STY", c.sty);
+    EXPECT_EQ(QueryTerminal(c.term, STDOUT_FILENO).title_stack, c.title_stack);
   }
 }
 
