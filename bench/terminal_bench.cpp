@@ -102,8 +102,15 @@ std::optional<std::vector<Figure>> BannerFirstPaint() {
   PacketDir dir;
   PtySession session(LaunchIn(dir, {"QWK"}));
   if (!WaitForBanner(session)) return std::nullopt;
-  return std::vector<Figure>{{"first paint of the banner",
-                              static_cast<double>(session.bytes_written()), 990, "bytes",
+  // The window title's push and text, which say what the run will do, are
+  // counted apart: they are as long as the directory's name.
+  const std::string& output = session.output();
+  const size_t push = output.find("\x1b[22;0t");
+  const size_t title_end = push == std::string::npos ? push : output.find('\a', push);
+  const size_t title = title_end == std::string::npos ? 0 : title_end + 1 - push;
+  std::printf("the window title's push and text: %zu bytes\n", title);
+  return std::vector<Figure>{{"first paint of the banner, beside the title",
+                              static_cast<double>(output.size() - title), 990, "bytes",
                               std::nullopt, 902}};
 }
 
