@@ -240,13 +240,7 @@ TEST(Launcher, ADirectoryOperandIsWorkedIn) {
     }
     PtySession session(launch);
     const TerminalScreen& screen = session.screen();
-    ASSERT_EQ(WaitForScreen(session, kListTop + 1, kStripColumn + 1, "GO.QWK"), Reached::kScreen)
-        << screen.dump();
-    session.type(" ");
-    ASSERT_TRUE(session.wait_until([&] {
-      return screen.cell(kListTop + 1, kStripColumn).ch == U'>';
-    })) << screen.dump();
-    session.press(VTERM_KEY_ENTER);
+    ASSERT_TRUE(TagTheFirstAndEnter(session, "GO.QWK")) << screen.dump();
     ExpectFarewellAndNormalEnd(session);
     EXPECT_FALSE(std::filesystem::exists(packets / "GO.QWK"));
     EXPECT_TRUE(std::filesystem::exists(here.path() / "STAY.QWK"));

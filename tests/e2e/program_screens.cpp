@@ -73,6 +73,18 @@ bool LaunchToList(PtySession& session) {
          WaitForScreen(session, kListTop, 18, kListTitle) == Reached::kScreen;
 }
 
+bool TagTheFirstAndEnter(PtySession& session, std::string_view name) {
+  if (WaitForScreen(session, kListTop + 1, kStripColumn + 1, name) != Reached::kScreen)
+    return false;
+  session.type(" ");
+  const TerminalScreen& screen = session.screen();
+  if (!session.wait_until([&] { return screen.cell(kListTop + 1, kStripColumn).ch == U'>'; })) {
+    return false;
+  }
+  session.press(VTERM_KEY_ENTER);
+  return true;
+}
+
 bool TagTheFirstTwo(PtySession& session) {
   session.type(" ");
   session.press(VTERM_KEY_DOWN);

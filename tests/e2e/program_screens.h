@@ -50,6 +50,11 @@ Reached WaitForScreen(PtySession& session, int row, int column, std::string_view
 // timed out (the screen shows where it stands).
 bool LaunchToList(PtySession& session);
 
+// Waits for the list with `name` on its first row, tags that packet and
+// presses Enter: false when the list or the tag's mark does not come (the
+// screen shows where it stands).
+bool TagTheFirstAndEnter(PtySession& session, std::string_view name);
+
 // Tags the list's first two packets as a user would (a blank, Down, a blank)
 // and waits for the second one's mark: false when it does not come.
 bool TagTheFirstTwo(PtySession& session);

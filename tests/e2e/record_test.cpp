@@ -237,13 +237,7 @@ TEST(QuietRecord, KeepsTheKeptLinesOnStandardError) {
     launch.errors = Stream::kPipe;
     PtySession session(launch);
     const TerminalScreen& screen = session.screen();
-    ASSERT_EQ(WaitForScreen(session, kListTop + 1, kStripColumn + 1, "A.QWK"), Reached::kScreen)
-        << screen.dump();
-    session.type(" ");
-    ASSERT_TRUE(session.wait_until([&] {
-      return screen.cell(kListTop + 1, kStripColumn).ch == U'>';
-    })) << screen.dump();
-    session.press(VTERM_KEY_ENTER);
+    ASSERT_TRUE(TagTheFirstAndEnter(session, "A.QWK")) << screen.dump();
     const auto status = session.wait_for_exit();
     ASSERT_TRUE(status) << screen.dump();
     EXPECT_EQ(status->shell_status(), c.status);
@@ -303,13 +297,7 @@ TEST(QuietRecord, TheKeptLinesComeBeforeThePacketsNotListed) {
   launch.errors = Stream::kPipe;
   PtySession session(launch);
   const TerminalScreen& screen = session.screen();
-  ASSERT_EQ(WaitForScreen(session, kListTop + 1, kStripColumn + 1, "P1000.QWK"), Reached::kScreen)
-      << screen.dump();
-  session.type(" ");
-  ASSERT_TRUE(session.wait_until([&] {
-    return screen.cell(kListTop + 1, kStripColumn).ch == U'>';
-  })) << screen.dump();
-  session.press(VTERM_KEY_ENTER);
+  ASSERT_TRUE(TagTheFirstAndEnter(session, "P1000.QWK")) << screen.dump();
   ASSERT_TRUE(session.wait_for_exit()) << screen.dump();
   EXPECT_EQ(session.piped_output(), "");
   EXPECT_EQ(session.piped_errors(), "mopkit: kept " + dir.path().string() +
@@ -402,13 +390,7 @@ TEST(RecordNotWritten, EndsWithStatusOneAndSaysSo) {
   launch.errors = Stream::kPipe;
   PtySession session(launch);
   const TerminalScreen& screen = session.screen();
-  ASSERT_EQ(WaitForScreen(session, kListTop + 1, kStripColumn + 1, "A.QWK"), Reached::kScreen)
-      << screen.dump();
-  session.type(" ");
-  ASSERT_TRUE(session.wait_until([&] {
-    return screen.cell(kListTop + 1, kStripColumn).ch == U'>';
-  })) << screen.dump();
-  session.press(VTERM_KEY_ENTER);
+  ASSERT_TRUE(TagTheFirstAndEnter(session, "A.QWK")) << screen.dump();
   const auto status = session.wait_for_exit();
   ASSERT_TRUE(status) << screen.dump();
   EXPECT_EQ(status->shell_status(), 1);
