@@ -32,6 +32,10 @@ TEST(DeletionRecord, HostPathsAreQuotedSoNoNameReachesTheTerminalRaw) {
                 "1m.qwk",
                 "'/tmp/'$'\\302\\233''1m.qwk'"},
            Case{"an overlong slash", "/tmp/\xC0\xAF.qwk", "'/tmp/'$'\\300\\257''.qwk'"},
+           Case{"an overlong slash in three bytes", "/t/\xE0\x80\xAF", "'/t/'$'\\340\\200\\257'"},
+           Case{"an overlong slash in four bytes", "/t/\xF0\x80\x80\xAF",
+                "'/t/'$'\\360\\200\\200\\257'"},
+           Case{"an empty path", "", "''"},
            Case{"cut short at the end", "/tmp/x\xE2\x82", "'/tmp/x'$'\\342\\202'"},
            Case{"a delete byte", "/tmp/\x7F", "'/tmp/'$'\\177'"},
        }) {

@@ -213,7 +213,9 @@ TEST(LauncherOptions, AnOptionWithoutItsFileOrDirectoryIsAnError) {
   for (const auto& words : cases) {
     SCOPED_TRACE(testing::PrintToString(words));
     const LauncherOptions options = ParseLauncherOptions(words);
-    EXPECT_NE(options.error, std::nullopt);
+    // Said as a missing value, not as an unknown option.
+    EXPECT_TRUE(options.error.value_or("").find("needs the name of a") != std::string::npos)
+        << options.error.value_or("");
     EXPECT_FALSE(options.lpt1.has_value());
     EXPECT_FALSE(options.directory.has_value());
   }
@@ -371,6 +373,8 @@ TEST(LauncherOptions, TheStatusLineSaysWhatEnterWillDo) {
       {"a dry run to the trash", {"-n"}, true, "Dry run: nothing will be deleted"},
       {"the tour", {"--tour"}, false, "Tour of the screen toolkit"},
       {"fast", {}, false, "Enter deletes the tagged packets for good \u00b7 fast clock", true},
+      {"the tour, even asked for a dry run", {"--tour", "-n"}, false, "Tour of the screen toolkit"},
+      {"the tour, fast", {"--tour"}, false, "Tour of the screen toolkit \u00b7 fast clock", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <climits>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -176,9 +177,16 @@ TEST(Launcher, RefusesBadCommandLinesAndUnusableSettingsBeforeDrawing) {
        {"--lpt1", "/no/such/dir/file", "QWK"},
        "xterm-256color",
        "/no/such/dir/file"},
-      {"terminal that cannot place the cursor", {"QWK"}, "dumb", "dumb"},
+      {"terminal that cannot place the cursor", {"QWK"}, "dumb", "'dumb' (TERM) cannot place"},
       {"an ambiguous abbreviation", {"--d", "QWK"}, "xterm-256color", "'--dry-run' '--directory'"},
-      {"terminal that places the cursor by sequences of its own", {"QWK"}, "vt52", "vt52"},
+      {"terminal that places the cursor by sequences of its own",
+       {"QWK"},
+       "vt52",
+       "'vt52' (TERM) does not place the cursor by ANSI"},
+      {"options end at the first operand under POSIXLY_CORRECT",
+       {"QWK", "--version"},
+       "xterm-256color",
+       "'--version' is neither QWK, REP nor a directory"},
       {"another word", {"ZIP"}, "xterm-256color", "'ZIP' is neither QWK, REP nor a directory"},
       {"a kind and a further word",
        {"QWK", "X"},
@@ -204,6 +212,9 @@ TEST(Launcher, RefusesBadCommandLinesAndUnusableSettingsBeforeDrawing) {
     launch.errors = Stream::kPipe;
     if (std::string_view(c.mentioned).starts_with("MOPKIT_FAST")) {
       launch.environment = {{"MOPKIT_FAST", "maybe"}};
+    }
+    if (std::string_view(c.name).find("POSIXLY_CORRECT") != std::string_view::npos) {
+      launch.environment = {{"POSIXLY_CORRECT", "1"}};
     }
     PtySession session(launch);
     ExpectRefusedBeforeDrawing(session);
@@ -260,27 +271,44 @@ TEST(Launcher, RefusesAWorkingDirectoryThatWasRemoved) {
   ExpectRefusedBeforeDrawing(session);
 }
 
-TEST(Launcher, RefusesAWorkingDirectoryDeeperThanPathMax) {
-  PacketDir dir;
-  // 25 levels of 200 bytes, entered one by one, as no path reaches the
-  // bottom; the shell removes them again.
-  Launch launch;
-  launch.program = "/bin/sh";
-  launch.working_dir = dir.path();
-  launch.args = {"-c",
-                 "i=0; while [ $i -lt 25 ]; do mkdir \"$1\" && cd -P \"$1\" || exit 9; "
-                 ": >A.QWK; : >B.QWK; i=$((i + 1)); done; "
-                 "\"$2\" QWK; status=$?; cd \"$3\" && rm -rf \"$1\"; exit $status",
-                 "sh",
-                 std::string(200, 'd'),
-                 MopkitBinary().string(),
-                 dir.path().string()};
-  launch.errors = Stream::kPipe;
-  PtySession session(launch);
-  ExpectRefusedBeforeDrawing(session);
-  EXPECT_NE(session.piped_errors().find("longer than the system's limit"), std::string::npos)
-      << session.piped_errors();
-  EXPECT_EQ(dir.names(), std::vector<std::string>{});
+// A path of PATH_MAX bytes or more reaches no file: the C library still
+// gives the working directory's, walking up from it, but nothing below it
+// could be opened.
+TEST(Launcher, RefusesAWorkingDirectoryOfPathMaxOrMore) {
+  struct Case {
+    const char* name;
+    int levels;             // of 200 bytes each
+    bool exactly_path_max;  // a last level that makes the path PATH_MAX bytes long
+  };
+  for (const Case& c :
+       {Case{"25 levels of 200 bytes", 25, false}, Case{"exactly PATH_MAX bytes", 20, true}}) {
+    SCOPED_TRACE(c.name);
+    PacketDir dir;
+    const size_t above = dir.path().native().size() + static_cast<size_t>(c.levels) * 201;
+    const std::string last = c.exactly_path_max ? std::string(PATH_MAX - above - 1, 'e') : ".";
+    // Entered one by one, as no path reaches the bottom; the shell removes
+    // them again.
+    Launch launch;
+    launch.program = "/bin/sh";
+    launch.working_dir = dir.path();
+    launch.args = {"-c",
+                   "i=0; while [ $i -lt \"$4\" ]; do mkdir \"$1\" && cd -P \"$1\" || exit 9; "
+                   ": >A.QWK; : >B.QWK; i=$((i + 1)); done; "
+                   "mkdir -p \"$5\" && cd -P \"$5\" || exit 9; "
+                   "\"$2\" QWK; status=$?; cd \"$3\" && rm -rf \"$1\"; exit $status",
+                   "sh",
+                   std::string(200, 'd'),
+                   MopkitBinary().string(),
+                   dir.path().string(),
+                   std::to_string(c.levels),
+                   last};
+    launch.errors = Stream::kPipe;
+    PtySession session(launch);
+    ExpectRefusedBeforeDrawing(session);
+    EXPECT_NE(session.piped_errors().find("longer than the system's limit"), std::string::npos)
+        << session.piped_errors();
+    EXPECT_EQ(dir.names(), std::vector<std::string>{});
+  }
 }
 
 TEST(Launcher, MonochromeByOptionEnvironmentOrTerminal) {

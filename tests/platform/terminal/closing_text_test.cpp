@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <thread>
@@ -73,6 +74,33 @@ TEST(ClosingText, TheNoteGoesToStandardErrorAfterTheRecordAlsoOnAnEndBySignal) {
   EXPECT_EQ(ReadUntilClosed(record[0], 1s), "the record\n");
   EXPECT_EQ(ReadUntilClosed(errors[0], 1s), "mopkit: the note\n");
   close(record[0]);
+  close(errors[0]);
+}
+
+// The note goes where standard error is, with or without a record, whatever
+// standard output is: here a terminal, with standard error a pipe (a run
+// with -q --trash whose note names a trash passed over).
+TEST(ClosingText, TheNoteGoesToStandardErrorWithoutARecordWhateverStandardOutputIs) {
+  std::array<int, 2> errors{};
+  ASSERT_EQ(pipe(errors.data()), 0);
+  ChildProcess child([&] {
+    const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+    if (terminal < 0 || grantpt(terminal) != 0 || unlockpt(terminal) != 0) _exit(2);
+    const int side = open(ptsname(terminal), O_RDWR | O_NOCTTY);
+    if (side < 0 || dup2(side, STDOUT_FILENO) < 0 || dup2(errors[1], STDERR_FILENO) < 0) {
+      _exit(2);
+    }
+    if (isatty(STDOUT_FILENO) == 0) _exit(4);
+    SetClosingOutput(-1);
+    SetClosingNote("mopkit: the note\n");
+    SendClosingText();
+    _exit(0);
+  });
+  close(errors[1]);
+  const std::optional<int> status = child.wait(3s);
+  ASSERT_TRUE(status);
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+  EXPECT_EQ(ReadUntilClosed(errors[0], 1s), "mopkit: the note\n");
   close(errors[0]);
 }
 

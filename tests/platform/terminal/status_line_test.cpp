@@ -170,6 +170,14 @@ TEST(PacketRow, ARowThatFillsTheTerminalKeepsItsLastCell) {
   EXPECT_EQ(drawn.row_text(kPacketRow), "short" + std::string(75, ' '));
 }
 
+// Drawn whole, a row leaves nothing of a longer text it replaces.
+TEST(StatusLine, ARowDrawnWholeErasesToItsEnd) {
+  TerminalScreen drawn(27, 80);
+  drawn.feed(RowBytes(kStatusRow, "Enter deletes the tagged packets for good \u00b7 /home/al", 80));
+  drawn.feed(RowBytes(kStatusRow, "Dry run", 80));
+  EXPECT_EQ(drawn.row_text(kStatusRow), "Dry run" + std::string(73, ' '));
+}
+
 TEST(StatusLine, DrawnOnItsRowInTheDefaultColoursLeavingCursorAndPenAsTheyWere) {
   VTerm* vt = vterm_new(30, 80);
   vterm_set_utf8(vt, 1);
