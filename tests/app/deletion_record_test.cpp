@@ -109,7 +109,9 @@ TEST(DeletionRecord, SizesAsTheListShowsThem) {
                                      {1'023'998'977, "977M"},
                                      // No cap: the record knows the true size.
                                      {5LL << 30, "5120M"},
-                                     {2LL << 40, "2048G"}}) {
+                                     {2LL << 40, "2048G"},
+                                     // Past 999,999G the figure grows; G stays the unit.
+                                     {1LL << 60, "1073741824G"}}) {
     EXPECT_EQ(FormatSize(bytes), shown) << bytes;
   }
 }

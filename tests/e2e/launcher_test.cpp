@@ -109,6 +109,22 @@ TEST(Launcher, RefusesWithoutAControllingTerminal) {
   EXPECT_TRUE(dir.holds("KEEP.QWK"));
 }
 
+// With standard input elsewhere the keys come from the terminal opened for
+// drawing: typed keys still reach the program.
+TEST(Launcher, KeysComeFromTheTerminalWhenStandardInputIsNotOne) {
+  PacketDir dir;
+  dir.add({.name = "GO.QWK"});
+  Launch launch = LaunchIn(dir, {"QWK"});
+  launch.input = Stream::kNull;
+  PtySession session(launch);
+  const TerminalScreen& screen = session.screen();
+  ASSERT_TRUE(TagTheFirstAndEnter(session, "GO.QWK")) << screen.dump();
+  const auto status = session.wait_for_exit();
+  ASSERT_TRUE(status) << "still running:\n" << screen.dump();
+  EXPECT_EQ(status->shell_status(), 0);
+  EXPECT_FALSE(dir.holds("GO.QWK"));
+}
+
 TEST(Launcher, RefusesASmallTerminal) {
   struct Case {
     const char* name;

@@ -115,5 +115,26 @@ TEST(StatusLine, NoneOnTwentyFiveRowsAndGoneAndBackWithAResize) {
   EXPECT_TRUE(IsBlank(screen, kStatusRow, 1, 80, kBlack)) << screen.dump();
 }
 
+// On exactly 26 rows the status row fits, and an end at the list leaves the
+// picture where it is, nothing scrolled off.
+TEST(StatusLine, OnExactlyTwentySixRowsAndNothingScrolledAtTheEnd) {
+  PacketDir dir;
+  dir.add({.name = "KEEP.QWK"});
+  Launch launch = LaunchIn(dir, {"QWK"});
+  launch.rows = 26;
+  PtySession session(launch);
+  const TerminalScreen& screen = session.screen();
+  ASSERT_TRUE(session.wait_for_text(kStatusRow, 1, "Enter deletes")) << screen.dump();
+  ASSERT_EQ(WaitForScreen(session, kListTop, 18, kListTitle), Reached::kScreen) << screen.dump();
+  session.settle();
+  session.send("\x03");
+  const auto status = session.wait_for_exit();
+  ASSERT_TRUE(status) << screen.dump();
+  EXPECT_EQ(status->shell_status(), 130);
+  EXPECT_EQ(screen.lines_scrolled_off(), 0) << screen.dump();
+  EXPECT_TRUE(ShowsText(screen, 1, 1, kTitle, kBrightWhite, kBlue)) << screen.dump();
+  EXPECT_TRUE(IsBlank(screen, kStatusRow, 1, 80, kBlack)) << screen.dump();
+}
+
 }  // namespace
 }  // namespace mopkit::e2e
