@@ -142,5 +142,49 @@ TEST(TerminalInfo, AnEntryWithoutCursorAddressingCannotPlaceTheCursor) {
   EXPECT_FALSE(info.places_cursor);
 }
 
+// What QueryTerminal finds in an entry compiled from `source` by tic into a
+// directory of its own.
+TerminalInfo InfoFromSource(const std::string& name, const std::string& source) {
+  const test_support::TempDir terminfo;
+  const std::filesystem::path file = terminfo.path() / "entry.src";
+  std::ofstream(file) << name << "|an entry made for a test,\n\t" << source << ",\n";
+  const std::string compile =
+      "tic -x -o '" + terminfo.path().string() + "' '" + file.string() + "' 2>/dev/null";
+  EXPECT_EQ(std::system(compile.c_str()), 0) << source;
+  const char* set_before = std::getenv("TERMINFO");
+  const std::optional<std::string> before =
+      set_before == nullptr ? std::nullopt : std::optional<std::string>(set_before);
+  ::setenv("TERMINFO", terminfo.path().c_str(), 1);
+  const TerminalInfo info = QueryTerminal(name.c_str(), STDOUT_FILENO);
+  if (before) {
+    ::setenv("TERMINFO", before->c_str(), 1);
+  } else {
+    ::unsetenv("TERMINFO");
+  }
+  return info;
+}
+
+// The display sends ESC [ row ; column H: a terminal that takes that form
+// (or HVP's f) is drawn on; one whose cup moves the cursor another way is
+// refused, whatever its first byte.
+TEST(TerminalInfo, OnlyAnsiCursorAddressingIsTakenForIt) {
+  struct Case {
+    const char* what;
+    const char* cup;
+    bool ansi;
+  };
+  for (const Case& c :
+       {Case{"CUP", "cup=\\E[%i%p1%d;%p2%dH", true}, Case{"HVP", "cup=\\E[%i%p1%d;%p2%df", true},
+        Case{"with padding", "cup=\\E[%i%p1%d;%p2%dH$<5>", true},
+        Case{"ESC without a bracket", "cup=\\E%i%p1%d;%p2%dH", false},
+        Case{"VT52's", "cup=\\EY%p1%' '%+%c%p2%' '%+%c", false},
+        Case{"0-based numbers", "cup=\\E[%p1%d;%p2%dH", false}}) {
+    SCOPED_TRACE(c.what);
+    const TerminalInfo info = InfoFromSource("mopkit-cup", std::string("colors#8, ") + c.cup);
+    EXPECT_TRUE(info.places_cursor);
+    EXPECT_EQ(info.ansi_cursor, c.ansi);
+  }
+}
+
 }  // namespace
 }  // namespace mopkit
