@@ -164,6 +164,7 @@ const std::vector<Sequence>& Sequences() {
        "\x1b[200~\x1b[A\x1b\x1b\x1b[20\x1b[201\x1b[201x\x1b[201;5~\x03\x1b[201~y",
        {"y"}},
       {"paste holding its own start marker", "\x1b[200~a\x1b[200~b\x1b[201~c", {"c"}},
+      {"a paste whose end marker comes right after an Esc", "\x1b[200~a\x1b\x1b[201~z", {"z"}},
       {"paste holding UTF-8 and a mouse report's start",
        "\x1b[200~\xc3\xa9\x1b[M\xe2\x95\x90\x1b[201~q",
        {"q"}},
