@@ -54,43 +54,43 @@ constexpr option kLongOptions[] = {
 constexpr const char* kInOrder = "-:nqhVC:";
 constexpr const char* kPosixOrder = "+:nqhVC:";
 
-// What a refused long option `word` ("--name" or "--name=value") was: a
-// beginning of several options, or no option of ours at all (also a known
-// one given a value it does not take).
-std::string RefusalOfLong(std::string_view word) {
-  const std::string_view name = word.substr(2, word.find('=') - 2);
-  std::string candidates;
-  int count = 0;
-  for (const option& known : kLongOptions) {
-    if (known.name == nullptr) break;
-    const std::string_view known_name = known.name;
-    if (known_name == name) return "unknown option '" + std::string(word) + "'";
-    if (known_name.starts_with(name)) {
-      candidates += " '--" + std::string(known_name) + "'";
-      ++count;
-    }
-  }
-  if (count > 1) {
-    return "option '--" + std::string(name) + "' is ambiguous; possibilities:" + candidates;
-  }
-  return "unknown option '" + std::string(word) + "'";
-}
-
-std::string_view NeedsValue(int code) {
-  return code == kLpt1 ? "--lpt1 needs the name of a file to print to"
-                       : "--directory (-C) needs the name of a directory";
-}
-
 bool IsKindWord(std::string_view word) {
   const std::string upper = UpperAscii(word);
   return upper == "QWK" || upper == "REP";
 }
 
-// An operand as the refusals name it: in single quotes, or in the record's
-// quoting where it holds what single quotes cannot show.
-std::string Named(std::string_view word) {
-  const std::string quoted = QuoteHostPath(word);
-  return quoted == word ? "'" + std::string(word) + "'" : quoted;
+// What a refused long option `word` ("--name" or "--name=value") was, in
+// the words GNU programs use: a known one given a value it does not take, a
+// beginning of several options, or no option of ours at all.
+std::string RefusalOfLong(std::string_view word) {
+  const size_t equals = word.find('=');
+  const std::string_view name = word.substr(2, equals - 2);
+  std::vector<std::string_view> candidates;
+  for (const option& known : kLongOptions) {
+    if (known.name == nullptr) break;
+    const std::string_view known_name = known.name;
+    if (known_name == name) {
+      candidates = {known_name};
+      break;
+    }
+    if (!name.empty() && known_name.starts_with(name)) candidates.push_back(known_name);
+  }
+  if (candidates.size() == 1 && equals != std::string_view::npos) {
+    return "option '--" + std::string(candidates.front()) + "' doesn't allow an argument";
+  }
+  if (candidates.size() > 1) {
+    std::string listed;
+    for (const std::string_view candidate : candidates)
+      listed += " '--" + std::string(candidate) + "'";
+    return "option " + NamedWord("--" + std::string(name)) +
+           " is ambiguous; possibilities:" + listed;
+  }
+  return "unknown option " + NamedWord(word);
+}
+
+std::string_view NeedsValue(int code) {
+  return code == kLpt1 ? "--lpt1 needs the name of a file to print to"
+                       : "--directory (-C) needs the name of a directory";
 }
 
 class Parser {
@@ -176,7 +176,8 @@ class Parser {
       default:
         return refuse(word.starts_with("--")
                           ? RefusalOfLong(word)
-                          : "unknown option '-" + std::string(1, static_cast<char>(optopt)) + "'");
+                          : "unknown option " +
+                                NamedWord("-" + std::string(1, static_cast<char>(optopt))));
     }
   }
 
@@ -192,18 +193,18 @@ class Parser {
     std::optional<std::string> directory;
     for (const std::string& word : operands_) {
       if (IsKindWord(word)) {
-        if (kind) refuse("two packet kinds given: " + Named(*kind) + " and " + Named(word));
+        if (kind) refuse("two packet kinds given: " + NamedWord(*kind) + " and " + NamedWord(word));
         kind = word;
       } else if (word.find('/') != std::string::npos || is_directory_(word)) {
         if (directory) {
-          refuse("two directories given: " + Named(*directory) + " and " + Named(word));
+          refuse("two directories given: " + NamedWord(*directory) + " and " + NamedWord(word));
         } else if (options_.directory) {
-          refuse("a directory given twice: " + Named(word) + " and -C " +
-                 Named(options_.directory->native()));
+          refuse("a directory given twice: " + NamedWord(word) + " and -C " +
+                 NamedWord(options_.directory->native()));
         }
         directory = word;
       } else {
-        refuse(Named(word) + " is neither QWK, REP nor a directory");
+        refuse(NamedWord(word) + " is neither QWK, REP nor a directory");
       }
     }
     if (kind) options_.command_tail = " " + Utf8ToCp437(*kind);
@@ -232,6 +233,11 @@ bool SameLetters(std::string_view value, std::string_view lower) {
 bool NamesADirectory(std::string_view word) {
   std::error_code error;
   return !word.empty() && std::filesystem::is_directory(std::filesystem::path(word), error);
+}
+
+std::string NamedWord(std::string_view word) {
+  const std::string quoted = QuoteHostPath(word);
+  return quoted == word ? "'" + std::string(word) + "'" : quoted;
 }
 
 LauncherOptions ParseLauncherOptions(std::span<const std::string_view> words, bool posixly_correct,
@@ -317,14 +323,15 @@ std::string LauncherVersion(std::string_view version) {
 
 std::optional<std::string> OpenPrinterFile(const std::filesystem::path& file) {
   const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) return "cannot print to " + file.string() + ": " + std::strerror(errno);
+  if (fd < 0)
+    return "cannot print to " + QuoteHostPath(file.native()) + ": " + std::strerror(errno);
   ::close(fd);
   return std::nullopt;
 }
 
 std::optional<std::string> EnterDirectory(const std::filesystem::path& dir) {
   if (::chdir(dir.c_str()) != 0)
-    return "cannot work in " + dir.string() + ": " + std::strerror(errno);
+    return "cannot work in " + QuoteHostPath(dir.native()) + ": " + std::strerror(errno);
   return std::nullopt;
 }
 

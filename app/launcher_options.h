@@ -40,6 +40,11 @@ struct LauncherOptions {
   std::optional<std::string> error;
 };
 
+// An outside word as the launcher's messages name it: in single quotes, or
+// in the record's quoting where it holds what single quotes cannot show, so
+// that no byte of it reaches the terminal raw.
+std::string NamedWord(std::string_view word);
+
 // Whether `word` names a directory, as the working directory sees it.
 bool NamesADirectory(std::string_view word);
 

@@ -230,7 +230,7 @@ int main(int argc, char** argv) {
     const char* term = std::getenv("TERM");
     const TerminalInfo info = QueryTerminal(term, terminal->out_fd);
     if (!info.places_cursor || !info.ansi_cursor) {
-      return Refuse("the terminal type '" + std::string(term == nullptr ? "" : term) + "' (TERM) " +
+      return Refuse("the terminal type " + NamedWord(term == nullptr ? "" : term) + " (TERM) " +
                     (info.places_cursor ? "does not place the cursor by ANSI sequences"
                                         : "cannot place the cursor"));
     }

@@ -194,7 +194,14 @@ TEST(LauncherOptions, AnUnknownOptionIsRefusedByName) {
       {"after the kind", {"QWK", "--colour"}, "unknown option '--colour'"},
       {"a short option", {"-x", "QWK"}, "unknown option '-x'"},
       {"an unknown letter among short ones", {"-nqx"}, "unknown option '-x'"},
-      {"a known option with a value", {"--mono=yes"}, "unknown option '--mono=yes'"},
+      {"a known option with a value", {"--mono=yes"}, "option '--mono' doesn't allow an argument"},
+      {"the trash with a value", {"--trash=1"}, "option '--trash' doesn't allow an argument"},
+      {"an equals sign alone", {"--="}, "unknown option '--='"},
+      // Outside bytes never reach the terminal raw in a message.
+      {"an option holding control bytes",
+       {"--\x1b]0;PWNED\a"},
+       "unknown option '--'$'\\E'']0;PWNED'$'\\a'"},
+      {"a short option that is a control byte", {"-\x1b"}, "unknown option '-'$'\\E'"},
       {"a long option run on", {"--lpt1x"}, "unknown option '--lpt1x'"},
       {"a lone dash", {"-"}, "unknown option '-'"},
       {"the first of two", {"--one", "--two"}, "unknown option '--one'"},
@@ -294,7 +301,7 @@ TEST(LauncherOptions, AnAmbiguousAbbreviationIsRefusedNamingWhatItCouldBe) {
       {"a beginning of no option", {"--z"}, "unknown option '--z'"},
       {"an abbreviation given a value it does not take",
        {"--dry=yes"},
-       "unknown option '--dry=yes'"},
+       "option '--dry-run' doesn't allow an argument"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -428,16 +435,19 @@ TEST(LauncherOptions, APrinterFileIsOpenedForAppendingOrRefused) {
   struct Case {
     const char* name;
     std::filesystem::path file;
+    std::string shown;  // as the message names it
   };
   const Case refused[] = {
-      {"in a directory that does not exist", dir.path() / "no" / "such" / "file"},
-      {"a directory", dir.path()},
+      {"in a directory that does not exist", dir.path() / "no" / "such" / "file",
+       (dir.path() / "no" / "such" / "file").string()},
+      {"a directory", dir.path(), dir.path().string()},
+      {"a name with control bytes", "/no/\x1b]0;PWNED\a", "'/no/'$'\\E'']0;PWNED'$'\\a'"},
   };
   for (const Case& c : refused) {
     SCOPED_TRACE(c.name);
     const std::string error = OpenPrinterFile(c.file).value_or("");
-    EXPECT_TRUE(error.starts_with("cannot print to " + c.file.string() + ": ")) << error;
-    EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+    EXPECT_TRUE(error.starts_with("cannot print to " + c.shown + ": ")) << error;
+    EXPECT_EQ(error.find_first_of("\n\x1b\a"), std::string::npos) << error;
   }
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "no"));
 }
@@ -529,16 +539,20 @@ TEST(LauncherOptions, TheDirectoryToWorkInIsEnteredOrRefused) {
   struct Case {
     const char* name;
     std::filesystem::path directory;
+    std::string shown;  // as the message names it
   };
   const Case refused[] = {
-      {"that does not exist", dir.path() / "no" / "such"},
-      {"a file", dir.file("file.txt")},
+      {"that does not exist", dir.path() / "no" / "such", (dir.path() / "no" / "such").string()},
+      {"a file", dir.file("file.txt"), (dir.path() / "file.txt").string()},
+      {"a name with control bytes", "no\x1b]0;PWNED\a\x1b[2J",
+       "'no'$'\\E'']0;PWNED'$'\\a\\E''[2J'"},
   };
   InDirectory in(mail);
   for (const Case& c : refused) {
     SCOPED_TRACE(c.name);
     const std::string error = EnterDirectory(c.directory).value_or("");
-    EXPECT_TRUE(error.starts_with("cannot work in " + c.directory.string() + ": ")) << error;
+    EXPECT_TRUE(error.starts_with("cannot work in " + c.shown + ": ")) << error;
+    EXPECT_EQ(error.find_first_of("\x1b\a"), std::string::npos) << error;
     EXPECT_EQ(std::filesystem::current_path(), std::filesystem::canonical(mail));
   }
 }

@@ -218,6 +218,15 @@ TEST(Launcher, RefusesBadCommandLinesAndUnusableSettingsBeforeDrawing) {
       {"a path that is no directory", {"QWK", "/dev/null"}, "xterm-256color", "Not a directory"},
       {"a path that is missing", {"/no/such/dir", "QWK"}, "xterm-256color", "No such file"},
       {"the fast clock's variable unread", {"QWK"}, "xterm-256color", "MOPKIT_FAST is maybe"},
+      // Outside bytes never reach the terminal raw through a message.
+      {"a directory named with control bytes",
+       {"-C", "no\x1b]0;PWNED\a\x1b[2J", "QWK"},
+       "xterm-256color",
+       "cannot work in 'no'$'\\E'']0;PWNED'$'\\a\\E''[2J': No such file"},
+      {"an option named with control bytes",
+       {"--\x1b[2J"},
+       "xterm-256color",
+       "unknown option '--'$'\\E''[2J'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -236,6 +245,7 @@ TEST(Launcher, RefusesBadCommandLinesAndUnusableSettingsBeforeDrawing) {
     ExpectRefusedBeforeDrawing(session);
     EXPECT_NE(session.piped_errors().find(c.mentioned), std::string::npos)
         << session.piped_errors();
+    EXPECT_EQ(session.piped_errors().find('\x1b'), std::string::npos) << session.piped_errors();
     EXPECT_TRUE(dir.holds("KEEP.QWK"));
   }
 }
