@@ -167,8 +167,10 @@ std::string ClosingNote(std::string_view kept_lines, size_t not_listed,
                         const std::vector<std::string>& passed_over_trashes) {
   std::string note(kept_lines);
   if (not_listed > 0) note += NotListedLine(not_listed);
-  for (const std::string& passed_over : passed_over_trashes)
-    note += "mopkit: " + passed_over + '\n';
+  for (auto it = passed_over_trashes.begin(); it != passed_over_trashes.end(); ++it) {
+    // Each once, however many packets passed it over.
+    if (std::find(passed_over_trashes.begin(), it, *it) == it) note += "mopkit: " + *it + '\n';
+  }
   return note;
 }
 

@@ -31,7 +31,8 @@ std::string NotListedLine(size_t count);
 // What the run says on standard error after its end, in this order: the
 // record's kept lines (under -q, where the record itself is left out), the
 // line of the packets the list could not hold (none for 0), and each shared
-// trash that the moves passed over, and why.
+// trash that the moves passed over, and why: once each, in the order first
+// given.
 std::string ClosingNote(std::string_view kept_lines, size_t not_listed,
                         const std::vector<std::string>& passed_over_trashes);
 

@@ -62,10 +62,7 @@ void SetNote() {
 }
 
 void NotePassedOverTrash(const std::string& why) {
-  if (why.empty() || std::find(passed_over_trashes.begin(), passed_over_trashes.end(), why) !=
-                         passed_over_trashes.end()) {
-    return;
-  }
+  if (why.empty()) return;
   passed_over_trashes.push_back(why);
   SetNote();
 }

@@ -203,6 +203,9 @@ TEST(DeletionRecord, TheNoteOnStandardErrorKeepsItsOrder) {
             "mopkit: 45 more matching packets were not listed\n"
             "mopkit: the trash at /mnt/.Trash is passed over: no sticky bit\n");
   EXPECT_EQ(ClosingNote("", 1, {}), "mopkit: 1 more matching packet was not listed\n");
+  // A trash passed over by every packet moved is named once; each other once too.
+  EXPECT_EQ(ClosingNote("", 0, {"a passed over", "b passed over", "a passed over"}),
+            "mopkit: a passed over\nmopkit: b passed over\n");
 }
 
 TEST(DeletionRecord, EverythingWentOnlyWhenNoTaggedPacketWasKept) {
