@@ -146,6 +146,10 @@ TEST_F(DesktopTrashTest, ANameTooLongForItsRecordIsCutShortInTheTrashAndKeptWhol
       {"cut between the bytes of a character", accented + ".qwk", accented.substr(0, 240) + ".qwk"},
       {"no extension", std::string(255, 'z'), std::string(245, 'z')},
       {"245 bytes fit as they are", std::string(241, 'y') + ".qwk", std::string(241, 'y') + ".qwk"},
+      {"an extension of 16 bytes is kept", std::string(239, 'b') + "." + std::string(15, 'e'),
+       std::string(229, 'b') + "." + std::string(15, 'e')},
+      {"one of 17 is cut like the rest", std::string(238, 'c') + "." + std::string(16, 'e'),
+       std::string(238, 'c') + "." + std::string(6, 'e')},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
