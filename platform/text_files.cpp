@@ -1,7 +1,5 @@
 #include "platform/text_files.h"
 
-#include <fcntl.h>
-
 #include <map>
 #include <memory>
 
@@ -30,11 +28,10 @@ int FreeFileNumber() {
 void OpenForReading(std::string_view dos_name, int file_number) {
   dos::DosState& dos = ThePc().dos();
   std::unique_ptr<dos::HostTextFile> file;
-  if (const auto path = dos.kernel().host_file(dos_name)) {
-    if (const int descriptor = ::open(path->c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-        descriptor >= 0) {
-      file = std::make_unique<dos::HostTextFile>(descriptor, dos.read_file, dos.break_check());
-    }
+  // Read through the descriptor that was checked: a file swapped for a pipe
+  // meanwhile is never opened, so the read cannot hang.
+  if (OwnedFd opened = dos.kernel().open_for_reading(dos_name); opened.get() >= 0) {
+    file = std::make_unique<dos::HostTextFile>(opened.release(), dos.read_file, dos.break_check());
   }
   Files()[file_number] = std::move(file);
 }

@@ -89,6 +89,11 @@ class DosKernel {
   // The host file that a DOS path names, for reading; nothing where DOS
   // would not find a file.
   std::optional<std::filesystem::path> host_file(std::string_view path);
+  // That file opened for reading, through its directory's descriptor: only
+  // a regular file (never a link, a pipe or a device, so an open never
+  // waits), and only the very entry the path resolved to. Not open where
+  // DOS would not find a file or the entry changed in between.
+  OwnedFd open_for_reading(std::string_view path);
 
   // fstatat, as the kernel stats every host entry it shows, checks or
   // deletes; a test puts its own in to make one file look like another.

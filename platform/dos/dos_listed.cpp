@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "platform/dos/dos_kernel.h"
+#include "platform/dos/dos_pattern.h"
 
 namespace mopkit::dos {
 
@@ -33,6 +34,17 @@ std::optional<int64_t> DosKernel::listed_size(std::string_view path) {
   const auto* name = listed_entry(path);
   if (name == nullptr) return std::nullopt;
   return name->listed->identity.size;
+}
+
+OwnedFd DosKernel::open_for_reading(std::string_view path) {
+  Location location;
+  if (locate(path, location) != DosError::kNone || HasWildcards(location.last)) return {};
+  const auto found = entry_at(location);
+  if (!found || found->name == nullptr) return {};
+  const auto directory = open_directory(location.directory);
+  if (!directory) return {};
+  return std::move(
+      OpenListedEntry(directory->descriptor(), found->name->host, found->host.identity).fd);
 }
 
 }  // namespace mopkit::dos

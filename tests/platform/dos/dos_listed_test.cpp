@@ -119,5 +119,57 @@ TEST_F(KernelTest, ANameNoSearchListedIsNeitherOpenedNorSized) {
   }
 }
 
+// A file the viewer opens is read through the descriptor that was checked:
+// whatever took the name's place after the lookup (here the lookup is shown
+// the file as it was) is not opened, so nothing can make the open wait.
+TEST(OpenForReading, OnlyTheRegularFileTheNameResolvedTo) {
+  struct Case {
+    const char* what;
+    std::function<void(const TempDir&)> change;
+    bool opened;
+  };
+  for (const Case& c : {
+           Case{"as it was", [](const TempDir&) {}, true},
+           Case{"swapped for a pipe",
+                [](const TempDir& d) {
+                  fs::remove(d / "notes.txt");
+                  ASSERT_EQ(::mkfifo((d / "notes.txt").c_str(), 0644), 0);
+                },
+                false},
+           Case{"swapped for a link to a file of the same bytes",
+                [](const TempDir& d) {
+                  d.file("elsewhere", "the notes");
+                  fs::remove(d / "notes.txt");
+                  fs::create_symlink("elsewhere", d / "notes.txt");
+                },
+                false},
+           Case{"replaced by another file",
+                [](const TempDir& d) { fs::rename(d.file("new", "the notes"), d / "notes.txt"); },
+                false},
+           Case{"removed", [](const TempDir& d) { fs::remove(d / "notes.txt"); }, false},
+       }) {
+    SCOPED_TRACE(c.what);
+    TempDir scratch;
+    scratch.file("notes.txt", "the notes");
+    dos::DosKernel kernel{scratch.path()};
+    struct stat before {};
+    ASSERT_EQ(::lstat((scratch / "notes.txt").c_str(), &before), 0);
+    c.change(scratch);
+    // The lookup still finds the file as it was.
+    kernel.set_stat_at([before](int directory, const char* name, struct stat& status, int flags) {
+      if (std::string_view(name).ends_with("notes.txt")) {
+        status = before;
+        return 0;
+      }
+      return ::fstatat(directory, name, &status, flags);
+    });
+    const OwnedFd fd = kernel.open_for_reading("NOTES.TXT");
+    EXPECT_EQ(fd.get() >= 0, c.opened);
+    if (c.opened) {
+      EXPECT_EQ(ReadAll(fd.get()), "the notes");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace mopkit::test_support
