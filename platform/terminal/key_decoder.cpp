@@ -150,6 +150,14 @@ bool IsFinalByte(uint8_t byte) { return byte >= 0x40 && byte <= 0x7E; }
 }  // namespace
 
 void KeyDecoder::feed(std::string_view bytes) {
+  if (paste_stalled_ && state_ == State::kGround) {
+    if (const size_t end = bytes.find(kPasteEnd); end != std::string_view::npos) {
+      paste_stalled_ = false;
+      // Ctrl+C in what is dropped still counts.
+      if (bytes.substr(0, end).find('\x03') != std::string_view::npos) emit("\x03");
+      bytes.remove_prefix(end + kPasteEnd.size());
+    }
+  }
   for (const char byte : bytes) {
     waited_ = std::chrono::milliseconds{0};
     step(static_cast<uint8_t>(byte));
@@ -157,12 +165,21 @@ void KeyDecoder::feed(std::string_view bytes) {
 }
 
 void KeyDecoder::elapse(std::chrono::milliseconds time) {
+  if (state_ == State::kPaste) {
+    waited_ += time;
+    if (waited_ >= kPasteStallTimeout) {
+      state_ = State::kGround;
+      paste_stalled_ = true;
+    }
+    return;
+  }
   if (!waiting_on_sequence()) return;
   waited_ += time;
   if (waited_ >= kEscapeTimeout) settle_after_timeout();
 }
 
 std::optional<std::chrono::milliseconds> KeyDecoder::time_left() const {
+  if (state_ == State::kPaste) return kPasteStallTimeout - waited_;
   if (!waiting_on_sequence()) return std::nullopt;
   return kEscapeTimeout - waited_;
 }
@@ -336,10 +353,13 @@ void KeyDecoder::mouse(uint8_t byte) {
   if (mouse_fields_left_ == 0 && !mouse_lead_byte_) state_ = State::kGround;
 }
 
-// Inside a paste: every byte is dropped; the end marker is watched for. It
+// Inside a paste: every byte but Ctrl+C is dropped; the end marker is
+// watched for. It
 // starts with its only ESC, so a byte that breaks a partial match can only
 // start a new one if it is ESC.
 void KeyDecoder::paste(uint8_t byte) {
+  // Ctrl+C ends the program even here, deleting nothing more.
+  if (byte == 0x03) emit("\x03");
   if (byte == static_cast<uint8_t>(kPasteEnd[paste_end_matched_])) {
     if (++paste_end_matched_ == kPasteEnd.size()) state_ = State::kGround;
   } else {

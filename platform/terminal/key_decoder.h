@@ -15,17 +15,23 @@ namespace mopkit {
 //
 // Text pasted between the bracketed-paste markers (ESC [ 200 ~ and
 // ESC [ 201 ~) is no keys: it is dropped whole, however the reads cut it,
-// and with no timeout, since a long paste may come in pieces.
+// but for Ctrl+C, which still ends the program. A paste whose end has not
+// come after kPasteStallTimeout of quiet ends there, so that the keyboard is
+// never dead; the rest of it, up to its end marker, is dropped should it
+// come in a later read.
 class KeyDecoder {
  public:
   // A lone ESC is the Esc key once this much time has passed without the
   // rest of a sequence.
   static constexpr std::chrono::milliseconds kEscapeTimeout{50};
+  // A paste is given up on after this much quiet without its end.
+  static constexpr std::chrono::milliseconds kPasteStallTimeout{5000};
 
   void feed(std::string_view bytes);
   // Time passing with no input.
   void elapse(std::chrono::milliseconds time);
-  // How long until an unfinished sequence is settled, if one is waiting.
+  // How long until an unfinished sequence (or paste) is settled, if one is
+  // waiting.
   std::optional<std::chrono::milliseconds> time_left() const;
 
   std::optional<std::string> next_key();
@@ -56,6 +62,8 @@ class KeyDecoder {
   int continuation_left_ = 0;
   int utf8_length_ = 0;
   size_t paste_end_matched_ = 0;  // how much of the end marker the paste's last bytes were
+  // A paste was given up on: a later read's bytes up to its end marker are the paste's.
+  bool paste_stalled_ = false;
   std::chrono::milliseconds waited_{0};
   std::deque<std::string> keys_;
 };

@@ -18,6 +18,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// How long the program waits for a paste's end before it gives up on it.
+constexpr milliseconds kPasteStall{5000};
+
 std::string NameStrip(std::string_view name) {
   std::string cell(name);
   cell.resize(12, ' ');
@@ -155,6 +158,39 @@ TEST(ListedPackets, APasteWhileTheListWaitsDeletesNothing) {
   EXPECT_TRUE(session.wait_for_text(12, CentredColumn(deleting), deleting)) << screen.dump();
   ExpectNormalEnd(session);
   EXPECT_EQ(dir.names(), (std::vector<std::string>{"FIRST.QWK"}));
+}
+
+// A paste whose end never comes never locks the keyboard: Ctrl+C hammered
+// at it ends the program at once; after five seconds of quiet the keys work
+// again, and the rest of the paste, when it comes, is still no keys.
+TEST(ListedPackets, APasteWithoutItsEndLeavesTheKeyboardAlive) {
+  struct Case {
+    const char* what;
+    bool wait_out;  // wait for the paste to be given up on, then Enter
+  };
+  for (const Case& c : {Case{"Ctrl+C hammered", false}, Case{"waited out", true}}) {
+    SCOPED_TRACE(c.what);
+    PacketDir dir;
+    dir.add({.name = "FIRST.QWK", .size = 1234});
+    PtySession session(LaunchIn(dir, {"QWK"}));
+    const TerminalScreen& screen = session.screen();
+    ASSERT_TRUE(LaunchToList(session)) << screen.dump();
+    session.send("\x1b[200~pasted with no end ");
+    if (!c.wait_out) {
+      for (int i = 0; i < 5; ++i) session.send("\x03");
+      const auto status = session.wait_for_exit();
+      ASSERT_TRUE(status) << screen.dump();
+      EXPECT_EQ(status->shell_status(), 130);
+    } else {
+      session.pump_for(kPasteStall + milliseconds(500));
+      session.send(" \r\x1b[201~");  // the rest of the paste: no tag, no Enter
+      session.settle();
+      EXPECT_NE(screen.cell(kListTop + 1, kStripColumn).ch, U'>') << screen.dump();
+      session.press(VTERM_KEY_ENTER);
+      ExpectNormalEnd(session);
+    }
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"FIRST.QWK"});
+  }
 }
 
 TEST(ListedPackets, AnEightyByTwentyFourTerminalRunsTheWholeFlow) {

@@ -161,10 +161,12 @@ const std::vector<Sequence>& Sequences() {
        {"x", kKeyDown, kKeyUp, kKeySpace}},
       {"empty paste", "\x1b[200~\x1b[201~z", {"z"}},
       {"paste holding sequences, Esc and a lone end marker's start",
-       "\x1b[200~\x1b[A\x1b\x1b\x1b[20\x1b[201\x1b[201x\x1b[201;5~\x03\x1b[201~y",
+       "\x1b[200~\x1b[A\x1b\x1b\x1b[20\x1b[201\x1b[201x\x1b[201;5~\x1b[201~y",
        {"y"}},
       {"paste holding its own start marker", "\x1b[200~a\x1b[200~b\x1b[201~c", {"c"}},
       {"a paste whose end marker comes right after an Esc", "\x1b[200~a\x1b\x1b[201~z", {"z"}},
+      // So that a paste never locks the keyboard, Ctrl+C still ends the program.
+      {"Ctrl+C inside a paste", "\x1b[200~ab\x03" "cd\x1b[201~e", {"\x03", "e"}},
       {"paste holding UTF-8 and a mouse report's start",
        "\x1b[200~\xc3\xa9\x1b[M\xe2\x95\x90\x1b[201~q",
        {"q"}},
@@ -362,18 +364,31 @@ TEST(KeyDecoder, EscapeIsSettledByTheTimeout) {
   EXPECT_EQ(Drain(decoder), Owned({kKeyHome}));
 }
 
-TEST(KeyDecoder, APasteHasNoTimeout) {
+// A long paste may come in pieces: it waits for its end while bytes keep
+// coming, and gives up after five seconds of quiet, when the keys work again
+// and the rest of the paste, should it come, is dropped up to its end.
+TEST(KeyDecoder, APasteWaitsForItsEndUntilFiveSecondsOfQuiet) {
   KeyDecoder decoder;
   decoder.feed("\x1b[200~first part ");
-  EXPECT_FALSE(decoder.time_left());
-  decoder.elapse(milliseconds{10'000});
+  EXPECT_EQ(decoder.time_left(), KeyDecoder::kPasteStallTimeout);
+  decoder.elapse(milliseconds{4'000});
   decoder.feed("second part\r\x1b[2");
-  decoder.elapse(milliseconds{10'000});
+  decoder.elapse(milliseconds{4'000});
   decoder.feed("01~");
   EXPECT_EQ(Drain(decoder), Keys{});
   decoder.feed("a");
   EXPECT_EQ(Drain(decoder), Keys{"a"});
   EXPECT_FALSE(decoder.time_left());
+
+  decoder.feed("\x1b[200~stalled ");
+  decoder.elapse(KeyDecoder::kPasteStallTimeout);
+  EXPECT_FALSE(decoder.time_left()) << "given up on";
+  decoder.feed("x");
+  EXPECT_EQ(Drain(decoder), Keys{"x"}) << "the keyboard works again";
+  decoder.feed("its rest \r\x1b[201~y");
+  EXPECT_EQ(Drain(decoder), Keys{"y"}) << "the rest of the paste dropped";
+  decoder.feed("\x1b[201~z");
+  EXPECT_EQ(Drain(decoder), Keys{"z"}) << "once only";
 }
 
 TEST(KeyDecoder, RandomBytesNeverCrashOrLeaveItStuck) {
