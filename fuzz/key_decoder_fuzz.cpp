@@ -1,8 +1,8 @@
 // Feeds the key decoder what a terminal might send, whole, in reads cut where
 // the input says, and a byte a read, and checks that the three give the same
 // keys, that every key is one a PC keyboard could give, and that after a
-// pause the decoder waits for nothing and, once any paste is closed, reads a
-// plain key as itself.
+// pause the decoder waits for nothing but a paste and, once any paste is
+// closed or given up on, reads a plain key as itself.
 //
 // Input: byte 0 is how many cuts to make (modulo 8), the next that many bytes
 // are the lengths of the reads before each cut, and the rest is what the
@@ -33,23 +33,41 @@ std::vector<std::string> Drain(KeyDecoder& decoder) {
   return keys;
 }
 
+// A sequence waits at most the ESC timeout; a paste, for its end, at most
+// the stall timeout.
 void CheckWaiting(const KeyDecoder& decoder) {
   if (const auto left = decoder.time_left()) {
-    if (left->count() <= 0 || *left > KeyDecoder::kEscapeTimeout) abort();
+    if (left->count() <= 0 ||
+        *left > std::max(KeyDecoder::kEscapeTimeout, KeyDecoder::kPasteStallTimeout)) {
+      abort();
+    }
   }
 }
 
-// After the pause that ends every sequence, nothing is waiting, and once a
-// paste the input opened is closed, a plain key comes through alone.
+// After the pause that ends every sequence, nothing but a paste is waiting,
+// and once a paste the input opened is closed, nothing is and a plain key
+// comes through alone.
 std::vector<std::string> Settle(KeyDecoder& decoder) {
   decoder.elapse(KeyDecoder::kEscapeTimeout);
   std::vector<std::string> keys = Drain(decoder);
-  if (decoder.time_left()) abort();
   decoder.feed("\x1b[201~");
   if (!Drain(decoder).empty()) abort();
+  if (decoder.time_left()) abort();
   decoder.feed("x");
   if (Drain(decoder) != std::vector<std::string>{"x"}) abort();
   return keys;
+}
+
+// A paste left open is given up on after the stall timeout: keys work again.
+void CheckStallEnds(std::string_view bytes) {
+  KeyDecoder decoder;
+  decoder.feed(bytes);
+  decoder.elapse(KeyDecoder::kEscapeTimeout);
+  decoder.elapse(KeyDecoder::kPasteStallTimeout);
+  Drain(decoder);
+  if (decoder.time_left()) abort();
+  decoder.feed("x");
+  if (Drain(decoder) != std::vector<std::string>{"x"}) abort();
 }
 
 }  // namespace
@@ -80,5 +98,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   KeyDecoder bytewise;
   for (const char byte : bytes) bytewise.feed(std::string_view(&byte, 1));
   if (Settle(bytewise) != expected) abort();
+  CheckStallEnds(bytes);
   return 0;
 }
