@@ -165,8 +165,11 @@ int PrintAndClose(const std::string& text) {
   return 0;
 }
 
-// Standard input and output when both are the terminal, else the process's
-// controlling terminal, so that the record can go to a file or a pipe.
+// The controlling terminal, which the picture, the keys and the size all
+// belong to: drawn on through standard output and read through standard
+// input where each is that terminal, otherwise through a descriptor of its
+// own, so that the record can go to a file, a pipe or another terminal.
+// Standard input is only ever read: a shell may hand it over read-only.
 struct Terminal {
   int in_fd = STDIN_FILENO;
   int out_fd = STDOUT_FILENO;
@@ -181,16 +184,18 @@ bool IsTheTerminal(int fd, int terminal_fd) {
 }
 
 std::optional<Terminal> OpenTerminal(std::string& why) {
-  if (isatty(STDIN_FILENO) != 0 && isatty(STDOUT_FILENO) != 0) return Terminal{};
   const int tty = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (tty < 0) {
     why = std::string(
-              "no terminal to draw on: standard input or output is not one, and "
-              "/dev/tty cannot be opened: ") +
+              "no terminal to draw on: there is no controlling terminal to open as /dev/tty: ") +
           std::strerror(errno);
     return std::nullopt;
   }
-  return Terminal{tty, tty};
+  Terminal terminal{tty, tty};
+  if (IsTheTerminal(STDIN_FILENO, tty)) terminal.in_fd = STDIN_FILENO;
+  if (IsTheTerminal(STDOUT_FILENO, tty)) terminal.out_fd = STDOUT_FILENO;
+  if (terminal.in_fd != tty && terminal.out_fd != tty) ::close(tty);
+  return terminal;
 }
 
 }  // namespace

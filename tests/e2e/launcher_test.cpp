@@ -125,6 +125,46 @@ TEST(Launcher, KeysComeFromTheTerminalWhenStandardInputIsNotOne) {
   EXPECT_FALSE(dir.holds("GO.QWK"));
 }
 
+// The picture, the keys and the size all belong to the controlling
+// terminal, whatever standard input and output are; the record goes to
+// standard output when that is not the terminal drawn on.
+TEST(Launcher, TheControllingTerminalIsDrawnOnAndReadFrom) {
+  struct Case {
+    const char* name;
+    Stream input;
+    Stream output;
+  };
+  const Case cases[] = {
+      {"standard output another terminal", Stream::kTerminal, Stream::kOtherTerminal},
+      {"standard input another terminal", Stream::kOtherTerminal, Stream::kTerminal},
+      {"standard input the terminal, read-only", Stream::kTerminalReadOnly, Stream::kTerminal},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PacketDir dir;
+    dir.add({.name = "GO.QWK", .size = 10});
+    Launch launch = LaunchIn(dir, {"QWK"});
+    launch.input = c.input;
+    launch.output = c.output;
+    PtySession session(launch);
+    const TerminalScreen& screen = session.screen();
+    ASSERT_TRUE(TagTheFirstAndEnter(session, "GO.QWK")) << screen.dump();
+    const auto status = session.wait_for_exit();
+    ASSERT_TRUE(status) << "still running:\n" << screen.dump();
+    EXPECT_EQ(status->shell_status(), 0);
+    EXPECT_FALSE(dir.holds("GO.QWK"));
+    const std::string line = "mopkit: deleted " + dir.path().string() + "/GO.QWK (10 bytes)";
+    if (c.output == Stream::kOtherTerminal) {
+      EXPECT_NE(session.piped_output().find(line), std::string::npos) << session.piped_output();
+      EXPECT_EQ(session.piped_output().find('\x1b'), std::string::npos) << "drawn on it";
+      EXPECT_EQ(session.output().find(line), std::string::npos) << "the record on the picture";
+    } else {
+      EXPECT_NE(session.output().find(line), std::string::npos) << session.output().size();
+    }
+    EXPECT_TRUE(LeftTerminalAsFound(session));
+  }
+}
+
 TEST(Launcher, RefusesASmallTerminal) {
   struct Case {
     const char* name;

@@ -11,6 +11,7 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <system_error>
@@ -112,6 +113,27 @@ PtySession::PtySession(const Launch& launch) : screen_(launch.rows, launch.colum
     (*ends)[1] = UniqueFd(fds[1]);
   }
 
+  // Another terminal, raw so that what is written reads back as it was.
+  UniqueFd other_master;
+  UniqueFd read_only;
+  if (launch.input == Stream::kOtherTerminal || launch.output == Stream::kOtherTerminal) {
+    int other = -1;
+    int side = -1;
+    Check(openpty(&other, &side, nullptr, nullptr, &size) == 0, "openpty");
+    fcntl(other, F_SETFD, FD_CLOEXEC);
+    fcntl(side, F_SETFD, FD_CLOEXEC);
+    termios raw{};
+    Check(tcgetattr(side, &raw) == 0, "tcgetattr");
+    cfmakeraw(&raw);
+    Check(tcsetattr(side, TCSANOW, &raw) == 0, "tcsetattr");
+    other_master = UniqueFd(other);
+    other_side_ = UniqueFd(side);
+  }
+  if (launch.input == Stream::kTerminalReadOnly) {
+    read_only = UniqueFd(open(ptsname(master), O_RDONLY | O_NOCTTY | O_CLOEXEC));
+    Check(static_cast<bool>(read_only), "open the terminal for reading");
+  }
+
   // Everything the child needs is made before the fork: after it, only
   // async-signal-safe calls.
   std::vector<std::string> arguments{launch.program.string()};
@@ -122,6 +144,8 @@ PtySession::PtySession(const Launch& launch) : screen_(launch.rows, launch.colum
   const std::string directory = launch.working_dir.string();
   const auto source = [&](Stream stream, const UniqueFd& pipe_end) {
     if (stream == Stream::kTerminal) return slave;
+    if (stream == Stream::kTerminalReadOnly) return read_only.get();
+    if (stream == Stream::kOtherTerminal) return other_side_.get();
     if (stream == Stream::kPipe && pipe_end) return pipe_end.get();
     return null.get();
   };
@@ -153,6 +177,8 @@ PtySession::PtySession(const Launch& launch) : screen_(launch.rows, launch.colum
   }
   output_pipe_ = std::move(output_pipe[0]);
   errors_pipe_ = std::move(errors_pipe[0]);
+  if (launch.output == Stream::kOtherTerminal) output_pipe_ = std::move(other_master);
+  if (other_master) other_side_ = std::move(other_master);  // input only: the master held
 }
 
 PtySession::~PtySession() {

@@ -36,9 +36,12 @@ std::filesystem::path MopkitBinary();
 
 // Where one of the child's standard streams goes.
 enum class Stream {
-  kTerminal,  // the pseudo-terminal
-  kNull,      // /dev/null
-  kPipe,      // a pipe that the session reads (output streams only)
+  kTerminal,          // the pseudo-terminal
+  kNull,              // /dev/null
+  kPipe,              // a pipe that the session reads (output streams only)
+  kOtherTerminal,     // another pseudo-terminal, not the controlling one, in raw mode;
+                      // what goes to it is read back as piped output
+  kTerminalReadOnly,  // the pseudo-terminal opened for reading only (input only)
 };
 
 struct Launch {
@@ -148,6 +151,8 @@ class PtySession {
   UniqueFd slave_;  // held open so the output stays readable after the end
   UniqueFd output_pipe_;
   UniqueFd errors_pipe_;
+  // The other terminal's side, held open for as long as the session lasts.
+  UniqueFd other_side_;
   pid_t pid_ = -1;
   std::chrono::steady_clock::time_point started_;
   std::chrono::steady_clock::time_point ended_;
