@@ -3,6 +3,7 @@
 // PC in the terminal.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -175,12 +176,12 @@ struct Terminal {
   int out_fd = STDOUT_FILENO;
 };
 
-// Whether `fd` is the terminal that `terminal_fd` draws on.
-bool IsTheTerminal(int fd, int terminal_fd) {
-  struct stat given {};
-  struct stat drawn {};
-  return isatty(fd) != 0 && fstat(fd, &given) == 0 && fstat(terminal_fd, &drawn) == 0 &&
-         given.st_rdev == drawn.st_rdev;
+// Whether `fd` is the process's controlling terminal: a terminal whose
+// session is the process's own. (An fstat of /dev/tty names /dev/tty, not the
+// terminal behind it, so the devices cannot be compared.)
+bool IsTheControllingTerminal(int fd) {
+  const pid_t session = getsid(0);
+  return isatty(fd) != 0 && session >= 0 && tcgetsid(fd) == session;
 }
 
 std::optional<Terminal> OpenTerminal(std::string& why) {
@@ -192,8 +193,8 @@ std::optional<Terminal> OpenTerminal(std::string& why) {
     return std::nullopt;
   }
   Terminal terminal{tty, tty};
-  if (IsTheTerminal(STDIN_FILENO, tty)) terminal.in_fd = STDIN_FILENO;
-  if (IsTheTerminal(STDOUT_FILENO, tty)) terminal.out_fd = STDOUT_FILENO;
+  if (IsTheControllingTerminal(STDIN_FILENO)) terminal.in_fd = STDIN_FILENO;
+  if (IsTheControllingTerminal(STDOUT_FILENO)) terminal.out_fd = STDOUT_FILENO;
   if (terminal.in_fd != tty && terminal.out_fd != tty) ::close(tty);
   return terminal;
 }
@@ -267,7 +268,7 @@ int main(int argc, char** argv) {
     host.set_title("mopkit: " + mode + (directory.empty() ? "" : " · " + directory));
     // The record goes to standard output; the terminal takes it below the
     // picture when standard output is the terminal drawn on.
-    if (!IsTheTerminal(STDOUT_FILENO, terminal->out_fd)) SetClosingOutput(STDOUT_FILENO);
+    if (terminal->out_fd != STDOUT_FILENO) SetClosingOutput(STDOUT_FILENO);
     DeletionRecord record(options.dry_run, *trash, LocaleIsUtf8());
     host.set_end_status([&record](int record_error) {
       if (record_error != 0) {
