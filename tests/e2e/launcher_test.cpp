@@ -109,22 +109,6 @@ TEST(Launcher, RefusesWithoutAControllingTerminal) {
   EXPECT_TRUE(dir.holds("KEEP.QWK"));
 }
 
-// With standard input elsewhere the keys come from the terminal opened for
-// drawing: typed keys still reach the program.
-TEST(Launcher, KeysComeFromTheTerminalWhenStandardInputIsNotOne) {
-  PacketDir dir;
-  dir.add({.name = "GO.QWK"});
-  Launch launch = LaunchIn(dir, {"QWK"});
-  launch.input = Stream::kNull;
-  PtySession session(launch);
-  const TerminalScreen& screen = session.screen();
-  ASSERT_TRUE(TagTheFirstAndEnter(session, "GO.QWK")) << screen.dump();
-  const auto status = session.wait_for_exit();
-  ASSERT_TRUE(status) << "still running:\n" << screen.dump();
-  EXPECT_EQ(status->shell_status(), 0);
-  EXPECT_FALSE(dir.holds("GO.QWK"));
-}
-
 // The picture, the keys and the size all belong to the controlling
 // terminal, whatever standard input and output are; the record goes to
 // standard output when that is not the terminal drawn on.
@@ -137,6 +121,7 @@ TEST(Launcher, TheControllingTerminalIsDrawnOnAndReadFrom) {
   const Case cases[] = {
       {"standard output another terminal", Stream::kTerminal, Stream::kOtherTerminal},
       {"standard input another terminal", Stream::kOtherTerminal, Stream::kTerminal},
+      {"standard input /dev/null", Stream::kNull, Stream::kTerminal},
       {"standard input the terminal, read-only", Stream::kTerminalReadOnly, Stream::kTerminal},
   };
   for (const Case& c : cases) {
