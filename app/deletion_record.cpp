@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "biosutil/file_picker.h"
+#include "platform/core/utf8.h"
 
 namespace mopkit {
 
@@ -31,37 +32,12 @@ bool IsPrintable(char32_t code) {
 // C library calls unprintable: a line or paragraph separator, an unassigned
 // code point).
 size_t PrintableLength(std::string_view text, size_t at, bool utf8) {
-  const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char first = byte(at);
+  const auto first = static_cast<unsigned char>(text[at]);
   if (first < 0x20 || first == 0x7F) return 0;
   if (first < 0x80) return 1;
   if (!utf8) return 0;
-  size_t length = 0;
-  char32_t code = 0;
-  if (first >= 0xC2 && first <= 0xDF) {
-    length = 2;
-    code = first & 0x1F;
-  } else if (first >= 0xE0 && first <= 0xEF) {
-    length = 3;
-    code = first & 0x0F;
-  } else if (first >= 0xF0 && first <= 0xF4) {
-    length = 4;
-    code = first & 0x07;
-  } else {
-    return 0;
-  }
-  if (at + length > text.size()) return 0;
-  for (size_t i = 1; i < length; ++i) {
-    if ((byte(at + i) & 0xC0) != 0x80) return 0;
-    code = (code << 6) | (byte(at + i) & 0x3F);
-  }
-  // Overlong forms, surrogates and beyond Unicode.
-  constexpr std::array<char32_t, 5> kLeast = {0, 0, 0x80, 0x800, 0x10000};
-  if (code < kLeast[length] || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF ||
-      !IsPrintable(code)) {
-    return 0;
-  }
-  return length;
+  const auto character = DecodeUtf8At(text, at);
+  return character && IsPrintable(character->code) ? character->length : 0;
 }
 
 std::string Escaped(unsigned char byte) {

@@ -6,7 +6,10 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
+
+#include "platform/core/utf8.h"
 
 namespace mopkit {
 
@@ -22,22 +25,9 @@ struct Character {
 // The code point at `at` and its length; an invalid byte stands alone as
 // U+FFFD.
 std::pair<char32_t, size_t> DecodeAt(std::string_view text, size_t at) {
-  const auto byte = [&](size_t i) { return static_cast<uint8_t>(text[i]); };
-  const uint8_t lead = byte(at);
-  if (lead < 0x80) return {lead, 1};
-  const size_t length = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
-  if (length == 0 || lead > 0xF4 || at + length > text.size()) return {U'\uFFFD', 1};
-  char32_t code = lead & (0x7F >> length);
-  for (size_t i = 1; i < length; ++i) {
-    if ((byte(at + i) & 0xC0) != 0x80) return {U'\uFFFD', 1};
-    code = (code << 6) | (byte(at + i) & 0x3F);
-  }
-  // Overlong forms, surrogates and code points past U+10FFFF.
-  const char32_t least = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
-  if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-    return {U'\uFFFD', 1};
-  }
-  return {code, length};
+  const auto character = DecodeUtf8At(text, at);
+  return character ? std::pair{character->code, character->length}
+                   : std::pair{U'\uFFFD', size_t{1}};
 }
 
 int WidthOf(char32_t code) {
