@@ -6,12 +6,12 @@
 #include <utility>
 
 #include "platform/packet_reader/packet_description.h"
+#include "platform/terminal/status_line.h"
 
 namespace mopkit {
 
 namespace {
 
-constexpr std::string_view kSeparator = " \u00b7 ";
 // Longer than most packets take to read, short enough not to be waited for.
 constexpr std::chrono::milliseconds kPatience{100};
 
@@ -157,35 +157,36 @@ bool PacketPanel::take_reading() {
   reading_.reset();
   contents_[reading_path_] = {reading_status_, std::move(words)};
   if (reading_path_ != path_under_bar()) return false;
-  packet_text_ = facts_text_ + std::string(kSeparator) + contents_[reading_path_].words;
+  packet_text_ = facts_text_ + std::string(kRowSeparator) + contents_[reading_path_].words;
   return true;
 }
 
 void PacketPanel::describe(const PacketFacts& facts, const std::string* contents) {
   using State = PacketFacts::State;
-  packet_text_ = facts.name;
+  const std::string separator(kRowSeparator);
+  std::string what;
   switch (facts.state) {
     case State::kOpened:
-      packet_text_ += std::string(kSeparator) + Bytes(facts.status.st_size) +
-                      std::string(kSeparator) + LocalMinute(facts.status.st_mtim.tv_sec);
-      if (contents != nullptr) packet_text_ += std::string(kSeparator) + *contents;
-      return;
+      what = Bytes(facts.status.st_size) + separator + LocalMinute(facts.status.st_mtim.tv_sec);
+      if (contents != nullptr) what += separator + *contents;
+      break;
     case State::kChanged:
-      packet_text_ += std::string(kSeparator) + "changed since it was listed";
-      return;
+      what = "changed since it was listed";
+      break;
     case State::kNotAFile:
-      packet_text_ += std::string(kSeparator) + "not a regular file";
-      return;
+      what = "not a regular file";
+      break;
     case State::kGone:
-      packet_text_ += std::string(kSeparator) + "no longer there";
-      return;
+      what = "no longer there";
+      break;
     case State::kUnreadable:
-      packet_text_ += std::string(kSeparator) + "could not be read";
-      return;
+      what = "could not be read";
+      break;
     case State::kUnknown:
       packet_text_.clear();
       return;
   }
+  packet_text_ = facts.name + separator + what;
 }
 
 }  // namespace mopkit

@@ -9,7 +9,6 @@ namespace mopkit {
 
 namespace {
 
-constexpr std::string_view kSeparator = " \u00b7 ";
 constexpr std::string_view kEllipsis = "\u2026";
 
 // An erase of what a row of `text` leaves over: none where it fills the row,
@@ -23,13 +22,13 @@ std::string RestOfRowErased(std::string_view text, int columns) {
 std::string FitStatusLine(const StatusLine& line, int columns) {
   const int width = std::max(columns, 0);
   std::string text = line.mode;
-  if (!line.note.empty()) text += std::string(kSeparator) + line.note;
-  const int used = CellsOf(text) + CellsOf(kSeparator);
+  if (!line.note.empty()) text += std::string(kRowSeparator) + line.note;
+  const int used = CellsOf(text) + CellsOf(kRowSeparator);
   // Room for the directory's first and last characters at least.
   const int room = std::max(width - used, 0);
   const int length = CellsOf(line.directory);
   if (length == 0 || (length > room && room < 3)) return std::string(FirstCells(text, width));
-  text += kSeparator;
+  text += kRowSeparator;
   if (length <= room) return text + line.directory;
   // The end names the directory; the start says where it is.
   const int kept = room - 1;
@@ -42,7 +41,7 @@ std::string FitStatusLine(const StatusLine& line, int columns) {
 
 std::string FitPacketRow(std::string_view packet, std::string_view tagged, int columns) {
   const int width = std::max(columns, 0);
-  const int tail = CellsOf(tagged) + CellsOf(kSeparator);
+  const int tail = CellsOf(tagged) + CellsOf(kRowSeparator);
   if (tail > width) return std::string(FirstCells(tagged, width));
   const int room = width - tail;
   std::string text;
@@ -52,7 +51,7 @@ std::string FitPacketRow(std::string_view packet, std::string_view tagged, int c
     text = std::string(FirstCells(packet, room - 1)) + std::string(kEllipsis);
   }
   if (text.empty()) return std::string(tagged);
-  return text + std::string(kSeparator) + std::string(tagged);
+  return text + std::string(kRowSeparator) + std::string(tagged);
 }
 
 std::string RowBytes(int row, std::string_view text, int columns) {

@@ -10,6 +10,8 @@ namespace mopkit {
 // lists packets, which packet is under the bar and what is tagged.
 inline constexpr int kStatusRow = 26;
 inline constexpr int kPacketRow = 27;
+// What stands between the parts of either row.
+inline constexpr std::string_view kRowSeparator = " \u00b7 ";
 
 // What the status row says: the mode in plain words, a note about what was
 // listed (empty for none), then the directory being worked in (empty for

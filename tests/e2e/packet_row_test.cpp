@@ -53,15 +53,24 @@ void Touch(const fs::path& path, int year, int month, int day, int hour, int min
   ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
 }
 
+// A file of /proc/PID for every process that runs now, by its pid.
+std::vector<std::pair<pid_t, std::string>> ProcessFiles(const char* file) {
+  std::vector<std::pair<pid_t, std::string>> files;
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream in(entry.path() / file, std::ios::binary);
+    files.emplace_back(static_cast<pid_t>(std::stoi(name)),
+                       std::string{std::istreambuf_iterator<char>(in), {}});
+  }
+  return files;
+}
+
 // Every packet reader process that the program with this pid started and
 // that still runs.
 int ReadersOf(pid_t parent) {
   int found = 0;
-  for (const auto& entry : fs::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename().string();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream in(entry.path() / "cmdline", std::ios::binary);
-    const std::string line{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  for (const auto& [pid, line] : ProcessFiles("cmdline")) {
     if (line.find("mopkit-packet-reader") != std::string::npos &&
         line.ends_with('\0' + std::to_string(parent) + '\0')) {
       ++found;
@@ -246,18 +255,14 @@ TEST(PacketRow, EveryEndLeavesTheRowsBlankAndNoReader) {
 
 // The process whose parent is `parent`, if there is one.
 std::optional<pid_t> ChildOf(pid_t parent) {
-  for (const auto& entry : fs::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename().string();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream in(entry.path() / "stat");
-    std::string stat{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  for (const auto& [pid, stat] : ProcessFiles("stat")) {
     const size_t end_of_name = stat.rfind(')');
     if (end_of_name == std::string::npos) continue;
     std::istringstream rest(stat.substr(end_of_name + 2));
     char state = 0;
     pid_t ppid = 0;
     rest >> state >> ppid;
-    if (ppid == parent) return static_cast<pid_t>(std::stoi(name));
+    if (ppid == parent) return pid;
   }
   return std::nullopt;
 }

@@ -119,6 +119,13 @@ std::string EntryWithoutCursorAddressing(const std::string& name) {
   return bytes + strings;
 }
 
+// What QueryTerminal finds of the entry `name` in the terminfo directory `dir`.
+TerminalInfo QueryTerminalIn(const std::filesystem::path& dir, const std::string& name) {
+  trash::EnvironmentGuard environment;
+  environment.set("TERMINFO", dir.c_str());
+  return QueryTerminal(name.c_str(), STDOUT_FILENO);
+}
+
 TEST(TerminalInfo, AnEntryWithoutCursorAddressingCannotPlaceTheCursor) {
   const test_support::TempDir terminfo;
   const std::filesystem::path& dir = terminfo.path();
@@ -127,17 +134,7 @@ TEST(TerminalInfo, AnEntryWithoutCursorAddressingCannotPlaceTheCursor) {
   std::ofstream(dir / name.substr(0, 1) / name, std::ios::binary)
       << EntryWithoutCursorAddressing(name);
 
-  const char* set_before = std::getenv("TERMINFO");
-  const std::optional<std::string> before =
-      set_before == nullptr ? std::nullopt : std::optional<std::string>(set_before);
-  ::setenv("TERMINFO", dir.c_str(), 1);
-  const TerminalInfo info = QueryTerminal(name.c_str(), STDOUT_FILENO);
-  if (before) {
-    ::setenv("TERMINFO", before->c_str(), 1);
-  } else {
-    ::unsetenv("TERMINFO");
-  }
-
+  const TerminalInfo info = QueryTerminalIn(dir, name);
   EXPECT_EQ(info.colours, 16) << "the entry was not read";
   EXPECT_FALSE(info.places_cursor);
 }
@@ -151,17 +148,7 @@ TerminalInfo InfoFromSource(const std::string& name, const std::string& source) 
   const std::string compile =
       "tic -x -o '" + terminfo.path().string() + "' '" + file.string() + "' 2>/dev/null";
   EXPECT_EQ(std::system(compile.c_str()), 0) << source;
-  const char* set_before = std::getenv("TERMINFO");
-  const std::optional<std::string> before =
-      set_before == nullptr ? std::nullopt : std::optional<std::string>(set_before);
-  ::setenv("TERMINFO", terminfo.path().c_str(), 1);
-  const TerminalInfo info = QueryTerminal(name.c_str(), STDOUT_FILENO);
-  if (before) {
-    ::setenv("TERMINFO", before->c_str(), 1);
-  } else {
-    ::unsetenv("TERMINFO");
-  }
-  return info;
+  return QueryTerminalIn(terminfo.path(), name);
 }
 
 // The display sends ESC [ row ; column H: a terminal that takes that form
