@@ -224,19 +224,37 @@ TEST(DirectoryNames, EveryNameStaysFoundWhileEntriesAreTakenOver) {
 
 TEST(DirectoryNames, AnAliasGivenUpIsFreeForTheNextStemThatMeetsIt) {
   // "messagea" and "messab" count apart, but meet from two digits on, where
-  // both keep only "MESSA": the numbers one took the other steps over, except
-  // one given up since.
-  DirectoryNames names;
-  std::vector<std::string> first, second;
-  for (int i = 0; i < 12; ++i) first.push_back("messagea-" + std::to_string(100 + i) + ".txt");
-  for (int i = 0; i < 12; ++i) second.push_back("messab-" + std::to_string(100 + i) + ".txt");
-  names.name(first);
-  ASSERT_EQ(names.find_host(first[11])->dos, "MESSA~12.TXT");
-  names.bind(first[11], "RENAMED.TXT");
-  const auto given = names.name(second);
-  EXPECT_EQ(given[8]->dos, "MESSAB~9.TXT") << "one digit keeps the stem's own six";
-  EXPECT_EQ(given[9]->dos, "MESSA~12.TXT") << "10 and 11 are taken, 12 was given up";
-  EXPECT_EQ(given[10]->dos, "MESSA~13.TXT");
+  // both keep only "MESSA" (and "MESS" from three): the numbers one took the
+  // other steps over, except one given up since.
+  struct Case {
+    int first_count;           // aliases the first stem takes
+    std::string given_up;      // its last one, renamed away
+    size_t second_index;       // the second stem's alias that meets it
+    std::string second_alias;  // what that one must be
+    std::string next_alias;    // and the one after it
+  };
+  const Case cases[] = {
+      // 10 and 11 are taken, 12 was given up.
+      {12, "MESSA~12.TXT", 9, "MESSA~12.TXT", "MESSA~13.TXT"},
+      // 10 to 99 are taken, 100 (the first of three digits) was given up.
+      {100, "MESS~100.TXT", 9, "MESS~100.TXT", "MESS~101.TXT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.given_up);
+    DirectoryNames names;
+    std::vector<std::string> first, second;
+    for (int i = 0; i < c.first_count; ++i) {
+      first.push_back("messagea-" + std::to_string(1000 + i) + ".txt");
+    }
+    for (int i = 0; i < 12; ++i) second.push_back("messab-" + std::to_string(1000 + i) + ".txt");
+    names.name(first);
+    ASSERT_EQ(names.find_host(first.back())->dos, c.given_up);
+    names.bind(first.back(), "RENAMED.TXT");
+    const auto given = names.name(second);
+    EXPECT_EQ(given[8]->dos, "MESSAB~9.TXT") << "one digit keeps the stem's own six";
+    EXPECT_EQ(given[c.second_index]->dos, c.second_alias);
+    EXPECT_EQ(given[c.second_index + 1]->dos, c.next_alias);
+  }
 }
 
 }  // namespace
