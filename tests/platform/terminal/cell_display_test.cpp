@@ -949,17 +949,33 @@ TEST(DisplayErase, FirstPaintErasesOnceInTheColoursMostBlanksNeed) {
     int columns;
     std::string_view start;
     bool one_erase;
+    std::string_view first_change = {};  // the first rendition sent after the erase
   };
   const Case cases[] = {
-      {"grey on black", SampleScreen(), {true, true}, 25, 80, "\x1b[0;37;40m\x1b[H\x1b[2J", true},
-      {"blue all over", BlueAllOver(), {true, true}, 25, 80, "\x1b[0;37;44m\x1b[H\x1b[2J", true},
+      {"grey on black",
+       SampleScreen(),
+       {true, true},
+       25,
+       80,
+       "\x1b[0;37;40m\x1b[H\x1b[2J",
+       true,
+       "\x1b[97;44m"},
+      {"blue all over",
+       BlueAllOver(),
+       {true, true},
+       25,
+       80,
+       "\x1b[0;37;44m\x1b[H\x1b[2J",
+       true,
+       "\x1b[97m"},
       {"blue on a shorter terminal",
        BlueAllOver(),
        {true, true},
        20,
        80,
        "\x1b[0;37;44m\x1b[H\x1b[2J",
-       true},
+       true,
+       "\x1b[97m"},
       // The rest of a larger terminal keeps its own colours.
       {"blue on a larger terminal",
        BlueAllOver(),
@@ -987,6 +1003,12 @@ TEST(DisplayErase, FirstPaintErasesOnceInTheColoursMostBlanksNeed) {
                                         std::sregex_iterator());
       EXPECT_EQ(erases, 1) << testing::PrintToString(out);
       EXPECT_EQ(out.find("\x1b[0", 1), std::string::npos) << testing::PrintToString(out);
+      // The pen is in the erase's colours: the first change sends only what
+      // differs from them.
+      std::smatch change;
+      const std::string after_start = out.substr(c.start.size());
+      ASSERT_TRUE(std::regex_search(after_start, change, std::regex("\x1b\\[[0-9;]*m")));
+      EXPECT_EQ(change.str(), c.first_change);
     }
   }
 }
