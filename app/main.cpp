@@ -43,8 +43,6 @@ constexpr int kRefused = 2;
 constexpr int kFailed = 1;
 // A terminal of 24 rows shows all of the screen but its last row.
 constexpr int kLeastRows = 24;
-// --fast: the machine's clock runs this many times faster.
-constexpr int kFastClockSpeed = 10;
 
 std::string_view Environment(const char* name) {
   const char* value = std::getenv(name);
@@ -260,7 +258,7 @@ int main(int argc, char** argv) {
     }
 
     TerminalHost host(terminal->in_fd, terminal->out_fd, info, *size);
-    host.set_clock_speed(*fast ? kFastClockSpeed : 1);
+    host.set_clock_speed(*fast ? TerminalHost::kFastClockSpeed : 1);
     const std::string mode = StatusModeWords(options, *trash, *fast);
     const std::string directory = options.tour ? "" : QuoteHostPath(start_dir.native());
     host.set_status_line({.mode = mode, .directory = directory});

@@ -53,6 +53,8 @@ class TerminalHost : public Host {
   void set_packet_lookup(PacketLookup& lookup, std::string reader) {
     panel_.emplace(lookup, std::move(reader));
   }
+  // The speed of a fast clock (--fast).
+  static constexpr int kFastClockSpeed = 10;
   // How many times faster than the real clock the machine's clock runs, from
   // the real time of day on; its pauses and tones shrink alike.
   void set_clock_speed(int speed);

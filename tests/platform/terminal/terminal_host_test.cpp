@@ -9,6 +9,7 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <fstream>
 #include <functional>
@@ -20,6 +21,7 @@
 
 #include "platform/core/cp437.h"
 #include "platform/core/machine.h"
+#include "platform/core/pc_clock.h"
 #include "tests/platform/terminal/child_process.h"
 #include "tests/support/pty_and_pipe.h"
 #include "tests/support/terminal_screen.h"
@@ -407,6 +409,56 @@ TEST_F(HostRun, EveryChangeBetweenWaitsIsPresented) {
   EXPECT_EQ(terminal.cursor().row, 7);
   EXPECT_EQ(terminal.cursor().column, 9);
   EXPECT_TRUE(terminal.cursor_visible());
+}
+
+// The fast clock runs exactly ten times as fast as the real one, and what
+// the host waits for in the machine's time (the next tick of a clock that is
+// read again and again, a tone) shrinks alike. Told by the ticks the program
+// reads, against real time taken on both sides of each read, so that a busy
+// machine makes the check looser, never wrong.
+TEST_F(HostRun, AFastClockRunsTenTimesAsFastAndWhatTheHostWaitsForShrinksAlike) {
+  enum Fault { kSpeed = 1, kClockWaits = 2, kTone = 4 };
+  TerminalScreen terminal(25, 80);
+  const std::optional<int> status = run(terminal, 25, [](TerminalHost& host, Machine&) {
+    using Clock = std::chrono::steady_clock;
+    using Seconds = std::chrono::duration<double>;
+    host.set_clock_speed(TerminalHost::kFastClockSpeed);
+    const double ticks_per_real_second = 10 * kTicksPerSecond;
+    int faults = 0;
+
+    const auto before_first = Clock::now();
+    const uint32_t first = host.clock_ticks();
+    const auto after_first = Clock::now();
+    std::this_thread::sleep_for(300ms);
+    const auto before_second = Clock::now();
+    const uint32_t second = host.clock_ticks();
+    const auto after_second = Clock::now();
+    const double least = Seconds(before_second - after_first).count() * ticks_per_real_second;
+    const double most = Seconds(after_second - before_first).count() * ticks_per_real_second;
+    if (second - first < std::floor(least) || second - first > std::ceil(most)) faults |= kSpeed;
+
+    // Waits for the next tick: a real sleep of a whole machine tick would
+    // let ten go by.
+    uint32_t steps = 0;
+    for (int wait = 0; wait < 10; ++wait) {
+      const uint32_t start = host.clock_ticks();
+      uint32_t now = start;
+      while (now == start) now = host.clock_ticks();
+      steps += now - start;
+    }
+    if (steps > 20) faults |= kClockWaits;
+
+    const uint32_t before_tone = host.clock_ticks();
+    host.tone(880, static_cast<float>(kTicksPerSecond));  // a second of the machine's
+    if (host.clock_ticks() - before_tone > 60) faults |= kTone;
+    _exit(faults);
+  });
+  ASSERT_TRUE(status) << "still running";
+  ASSERT_TRUE(WIFEXITED(*status));
+  const int faults = WEXITSTATUS(*status);
+  EXPECT_FALSE(faults & kSpeed) << "the clock does not run ten times as fast";
+  EXPECT_FALSE(faults & kClockWaits) << "a wait for the next tick sleeps a whole tick";
+  EXPECT_FALSE(faults & kTone) << "a tone lasts as long as at the real speed";
 }
 
 }  // namespace
