@@ -2,19 +2,21 @@
 
 #include <pthread.h>
 
-#include <initializer_list>
+#include "platform/core/sent_faults.h"
 
 namespace mopkit::dos {
 
 RemovalSignalHold::RemovalSignalHold() {
   sigset_t held;
   sigfillset(&held);
-  for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS}) {
-    sigdelset(&held, fault);
-  }
+  for (const int fault : kFaultSignals) sigdelset(&held, fault);
+  BeginFaultDeferral();
   pthread_sigmask(SIG_BLOCK, &held, &previous_);
 }
 
-RemovalSignalHold::~RemovalSignalHold() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+RemovalSignalHold::~RemovalSignalHold() {
+  pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+  EndFaultDeferral();
+}
 
 }  // namespace mopkit::dos

@@ -11,6 +11,7 @@
 #include <exception>
 #include <vector>
 
+#include "platform/core/sent_faults.h"
 #include "platform/terminal/closing_text.h"
 #include "platform/terminal/terminal_modes.h"
 
@@ -19,18 +20,16 @@ namespace mopkit {
 namespace {
 
 constexpr std::array kEndingSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-// Every other signal whose default action ends the process, but the fatal
-// ones below, SIGKILL and SIGSTOP (which no handler can take) and SIGPIPE
+// Every other signal whose default action ends the process, but SIGABRT,
+// the faults (kFaultSignals), SIGKILL and SIGSTOP (which no handler can take) and SIGPIPE
 // (ignored by the launcher, so that a write to a closed pipe is an error):
 // after the restore, each ends the program by its default action. The
 // real-time signals join them when the handlers are installed, as their
 // numbers are known only then.
-constexpr std::array kEndingByDefaultSignals = {SIGUSR1,   SIGUSR2, SIGALRM, SIGVTALRM,
-                                                SIGPROF,   SIGXCPU, SIGXFSZ, SIGPWR,
-                                                SIGSTKFLT, SIGSYS,  SIGTRAP, SIGIO};
+constexpr std::array kEndingByDefaultSignals = {SIGUSR1, SIGUSR2, SIGALRM,   SIGVTALRM, SIGPROF,
+                                                SIGXCPU, SIGXFSZ, SIGSTKFLT, SIGPWR,    SIGIO};
 // Handled without ending the program, so never let in while output waits.
 constexpr std::array kOtherSignals = {SIGTSTP, SIGCONT, SIGWINCH};
-constexpr std::array kFatalSignals = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
 
 // What the handlers write: lock-free atomics only.
 std::atomic<bool> resized{false};
@@ -68,11 +67,24 @@ void OnSignalEndingByDefault(int signal) {
   pthread_sigmask(SIG_UNBLOCK, &only_this, nullptr);
 }
 
-void OnFatalSignal(int signal) {
+void OnAbort(int signal) {
   SignalCompanion(SIGKILL);
   RestoreTerminalWithinBudget();
   SendClosingText();
   raise(signal);  // the default action, reset on entry
+}
+
+// A fault's signal (kFaultSignals). A real fault ends the program at once;
+// one sent by a process during a removal is put off to the removal's end.
+void OnFault(int signal, siginfo_t* info, void*) {
+  if (PutOffSentFault(signal, *info)) return;
+  struct sigaction fallback {};
+  fallback.sa_handler = SIG_DFL;
+  sigaction(signal, &fallback, nullptr);
+  SignalCompanion(SIGKILL);
+  RestoreTerminalWithinBudget();
+  SendClosingText();
+  raise(signal);  // the default action, as the signal is not blocked here
 }
 
 void OnSuspend(int) {
@@ -136,7 +148,15 @@ void InstallTerminalHandlers() {
   for (const int signal : ending_by_default) {
     Handle(signal, OnSignalEndingByDefault, SA_RESETHAND);
   }
-  for (const int signal : kFatalSignals) Handle(signal, OnFatalSignal, SA_RESETHAND | SA_NODEFER);
+  Handle(SIGABRT, OnAbort, SA_RESETHAND | SA_NODEFER);
+  for (const int signal : kFaultSignals) {
+    // Not reset on entry: a sent fault that is put off leaves it in place.
+    struct sigaction action {};
+    action.sa_sigaction = OnFault;
+    action.sa_mask = handled;
+    action.sa_flags = SA_SIGINFO | SA_NODEFER;
+    sigaction(signal, &action, nullptr);
+  }
   Handle(SIGTSTP, OnSuspend, SA_RESTART);
   Handle(SIGCONT, OnContinue, SA_RESTART);
   Handle(SIGWINCH, OnResize, SA_RESTART);

@@ -8,8 +8,9 @@ namespace mopkit {
 // every signal whose default action ends the process, which then ends it
 // (SIGINT, SIGTERM, SIGHUP and SIGQUIT at once with status 128 + signal; the
 // others, the fatal ones and the real-time signals included, by the signal's
-// default action). SIGKILL and SIGSTOP cannot be caught, and SIGPIPE is left
-// to the launcher. SIGTSTP restores the terminal and stops; SIGCONT and
+// default action; a fault's signal sent by a process during a removal once
+// the removal is over, see sent_faults.h). SIGKILL and SIGSTOP cannot be
+// caught, and SIGPIPE is left to the launcher. SIGTSTP restores the terminal and stops; SIGCONT and
 // SIGWINCH are noted for the host. Installs them once per process.
 void InstallTerminalHandlers();
 

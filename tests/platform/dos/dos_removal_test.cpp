@@ -4,18 +4,26 @@
 #include <pthread.h>
 #include <signal.h>
 #include <stdio.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
+#include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/core/sent_faults.h"
 #include "platform/dos/dos_kernel.h"
+#include "platform/terminal/terminal_signals.h"
 #include "tests/platform/dos/kernel_fixture.h"
+#include "tests/support/child_process.h"
 #include "tests/support/host_files.h"
 #include "tests/support/temp_dir.h"
 
@@ -330,6 +338,101 @@ TEST(Removals, ASignalRaisedInsideARemovalLandsAfterItAndItsAccount) {
               (std::vector{SIGTERM, SIGINT, SIGHUP, SIGUSR1, SIGALRM, SIGRTMIN, SIGRTMAX}))
         << c.what;
     EXPECT_EQ(let_through_then.size(), 6U) << c.what;
+  }
+}
+
+// What sends a fault's signal while a removal is under way: kill or
+// sigqueue (another process would do the same), or a real fault.
+enum class Sender { kKill, kQueue, kRealFault };
+
+void SendFault(Sender sender, int signal) {
+  switch (sender) {
+    case Sender::kKill:
+      ::kill(::getpid(), signal);
+      break;
+    case Sender::kQueue:
+      ::sigqueue(::getpid(), signal, sigval{});
+      break;
+    case Sender::kRealFault:
+      __builtin_trap();
+  }
+}
+
+// A fault's signal that a process sends while a removal is under way (just
+// after the unlink or the move into the trash) lands once the removal has
+// been accounted for, and ends the program by its default action then; a
+// real fault ends it at once. The handlers are the program's own.
+TEST(Removals, AFaultSignalSentDuringARemovalLandsAfterItsAccount) {
+  struct Case {
+    std::string what;
+    Sender sender;
+    int signal;
+    bool trash;
+  };
+  std::vector<Case> cases;
+  for (const int fault : kFaultSignals) {
+    cases.push_back({std::string("kill ") + sigabbrev_np(fault), Sender::kKill, fault, false});
+  }
+  cases.push_back({"sigqueue SEGV into a move into the trash", Sender::kQueue, SIGSEGV, true});
+  cases.push_back({"kill BUS into a move into the trash", Sender::kKill, SIGBUS, true});
+  // A trap instruction: SIGILL on x86, SIGTRAP elsewhere.
+  cases.push_back({"a real fault at the identity check", Sender::kRealFault, 0, false});
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir scratch;
+    TempDir aside;
+    scratch.file("a.qwk", "packet");
+    std::array<int, 2> account{};
+    ASSERT_EQ(::pipe(account.data()), 0);
+    ChildProcess child([&] {
+      ::close(account[0]);
+      const rlimit no_core{0, 0};
+      setrlimit(RLIMIT_CORE, &no_core);
+      InstallTerminalHandlers();
+      RemovalPolicy policy{.on_removal = [&](const Removal&) {
+        if (c.sender != Sender::kRealFault && !c.trash) SendFault(c.sender, c.signal);
+        (void)!::write(account[1], "accounted", 9);
+      }};
+      if (c.trash) {
+        policy.move_aside = [&](int directory, std::string_view name, const fs::path&,
+                                const struct stat&) -> std::optional<std::string> {
+          const std::string from(name);
+          if (::renameat(directory, from.c_str(), AT_FDCWD, (aside / from).c_str()) != 0) {
+            return "failed";
+          }
+          SendFault(c.sender, c.signal);
+          return std::nullopt;
+        };
+      }
+      DosKernel kernel(scratch.path());
+      kernel.set_removal_policy(std::move(policy));
+      if (NamesFound(kernel, "*.QWK", 0).size() != 1) _exit(3);
+      if (c.sender == Sender::kRealFault) {
+        kernel.set_stat_at([&](int directory, const char* name, struct stat& status, int flags) {
+          SendFault(c.sender, c.signal);
+          return ::fstatat(directory, name, &status, flags);
+        });
+      }
+      static_cast<void>(kernel.delete_file("A.QWK"));
+      _exit(4);  // the signal did not land at all
+    });
+    ::close(account[1]);
+    const std::string said = ReadUntilClosed(account[0], std::chrono::seconds(10));
+    ::close(account[0]);
+    const std::optional<int> status = child.wait(std::chrono::seconds(10));
+    ASSERT_TRUE(status);
+    ASSERT_TRUE(WIFSIGNALED(*status)) << "status " << *status;
+    if (c.sender == Sender::kRealFault) {
+      EXPECT_TRUE(WTERMSIG(*status) == SIGILL || WTERMSIG(*status) == SIGTRAP)
+          << strsignal(WTERMSIG(*status));
+      EXPECT_EQ(said, "");
+      EXPECT_TRUE(scratch.exists("a.qwk"));
+    } else {
+      EXPECT_EQ(WTERMSIG(*status), c.signal) << strsignal(WTERMSIG(*status));
+      EXPECT_EQ(said, "accounted");
+      EXPECT_FALSE(scratch.exists("a.qwk"));
+    }
   }
 }
 

@@ -15,7 +15,7 @@
 
 #include "platform/terminal/terminal_modes.h"
 #include "platform/terminal/terminal_signals.h"
-#include "tests/platform/terminal/child_process.h"
+#include "tests/support/child_process.h"
 #include "tests/support/pty_and_pipe.h"
 
 namespace mopkit {

@@ -22,7 +22,7 @@
 #include "platform/core/cp437.h"
 #include "platform/core/machine.h"
 #include "platform/core/pc_clock.h"
-#include "tests/platform/terminal/child_process.h"
+#include "tests/support/child_process.h"
 #include "tests/support/pty_and_pipe.h"
 #include "tests/support/terminal_screen.h"
 

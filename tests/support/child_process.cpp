@@ -1,4 +1,4 @@
-#include "tests/platform/terminal/child_process.h"
+#include "tests/support/child_process.h"
 
 #include <poll.h>
 #include <sys/wait.h>
