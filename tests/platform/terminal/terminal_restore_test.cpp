@@ -246,6 +246,7 @@ enum class Output { kTerminal, kSocket };
 struct StuckCase {
   const char* name;
   Output output;
+  std::string_view record;  // the closing text, sent to the terminal; none when empty
 };
 
 void PrintTo(const StuckCase& c, std::ostream* out) { *out << c.name; }
@@ -285,9 +286,25 @@ class StuckOutput : public TerminalPair, public testing::WithParamInterface<Stuc
   int peer_ = -1;
 };
 
+// The terminal's own queue once the program has ended: what a terminal that
+// reads again gets.
+std::string Drain(int master) {
+  const int flags = fcntl(master, F_GETFL);
+  fcntl(master, F_SETFL, flags | O_NONBLOCK);
+  std::string out;
+  std::array<char, 4096> buffer{};
+  for (ssize_t got; (got = read(master, buffer.data(), buffer.size())) > 0;) {
+    out.append(buffer.data(), static_cast<size_t>(got));
+  }
+  fcntl(master, F_SETFL, flags);
+  return out;
+}
+
 TEST_P(StuckOutput, AnEndingSignalEndsTheProgramAndRestoresTheModes) {
+  const StuckCase& c = GetParam();
   ChildProcess child([&] {
     InstallTerminalHandlers();
+    if (!c.record.empty()) SetClosingText(c.record);
     if (!TakeTerminal(slave_, output_)) _exit(2);
     if (!SwitchMode("\x1b[?7l", "\x1b[?7h")) _exit(4);
     const std::string frame(10'000, '#');
@@ -310,14 +327,25 @@ TEST_P(StuckOutput, AnEndingSignalEndsTheProgramAndRestoresTheModes) {
   ASSERT_EQ(tcgetattr(slave_, &after), 0);
   EXPECT_TRUE(SameModes(after, before_));
   EXPECT_EQ(fcntl(output_, F_GETFL) & O_NONBLOCK, 0) << "the output is left non-blocking";
+  if (c.output == Output::kTerminal) {
+    // What the terminal had not taken was given up; what it gets when it
+    // reads again is the frame cut off (CAN), the whole scroll region, the
+    // undo of every mode and then the record.
+    const std::string queued = Drain(master_);
+    const std::string end = "\x18\x1b[r\x1b[?7h" + std::string(kPasteOff) + std::string(c.record);
+    EXPECT_TRUE(queued.ends_with(end))
+        << testing::PrintToString(queued.substr(queued.size() - std::min<size_t>(60, queued.size())));
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(Outputs, StuckOutput,
-                         testing::Values(StuckCase{"terminal", Output::kTerminal},
-                                         StuckCase{"socket", Output::kSocket}),
-                         [](const testing::TestParamInfo<StuckCase>& case_info) {
-                           return std::string(case_info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, StuckOutput,
+    testing::Values(StuckCase{"terminal", Output::kTerminal, ""},
+                    StuckCase{"terminal_with_a_record", Output::kTerminal, "[record]"},
+                    StuckCase{"socket", Output::kSocket, ""}),
+    [](const testing::TestParamInfo<StuckCase>& case_info) {
+      return std::string(case_info.param.name);
+    });
 
 }  // namespace
 }  // namespace mopkit
