@@ -347,5 +347,32 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(case_info.param.name);
     });
 
+// The terminal took the restore, then stopped reading before the record:
+// what it has not taken is given up and the restore and the whole record are
+// written again, so that it gets them once it reads again.
+TEST_F(TerminalPair, ARecordThatFindsTheTerminalStuckIsWrittenAgainAfterTheRestore) {
+  ChildProcess child([&] {
+    close(read_end_);
+    if (!TakeTerminal(slave_, slave_)) _exit(2);
+    if (!SwitchMode("\x1b[?7l", "\x1b[?7h")) _exit(4);
+    RestoreTerminal();
+    // Nothing more fits in the terminal's output.
+    const int fd = open(ttyname(slave_), O_WRONLY | O_NOCTTY | O_NONBLOCK);
+    std::array<char, 4096> filler{};
+    filler.fill('x');
+    while (write(fd, filler.data(), filler.size()) > 0) {
+    }
+    _exit(WriteToTerminalWithinBudget("[record]") == 0 ? 0 : 5);
+  });
+  close_write_end();
+  const std::optional<int> status = child.wait(std::chrono::seconds(5));
+  ASSERT_TRUE(status);
+  ASSERT_TRUE(WIFEXITED(*status));
+  EXPECT_EQ(WEXITSTATUS(*status), 0);
+  const std::string queued = Drain(master_);
+  EXPECT_TRUE(queued.ends_with("\x18\x1b[r\x1b[?7h" + std::string(kPasteOff) + "[record]"))
+      << testing::PrintToString(queued.substr(queued.size() - std::min<size_t>(60, queued.size())));
+}
+
 }  // namespace
 }  // namespace mopkit
