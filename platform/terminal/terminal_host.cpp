@@ -78,7 +78,7 @@ void TerminalHost::attach(Machine& machine) {
   // mode, the title pushed is popped at every end, and after a stop, which
   // popped it, pushed and set again.
   if (const std::string title = PushAndSetTitle(title_); info_.title_stack && !title.empty()) {
-    static_cast<void>(SwitchMode(title, PopTitle()));
+    static_cast<void>(SwitchMode(title, PopTitle(), Undo::kOnce));
   }
 }
 

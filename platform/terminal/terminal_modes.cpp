@@ -49,6 +49,13 @@ struct SharedState {
   // How much of it a restore has sent; a handler that ends the program
   // during a restore goes on from there.
   std::atomic<size_t> end_sent{0};
+  // Where in it the undos that are sent once only lie (see Undo::kOnce).
+  struct Span {
+    size_t start;
+    size_t length;
+  };
+  std::array<Span, 4> once{};
+  std::atomic<size_t> once_count{0};
   // While a write waits for the terminal: what finishes the escape sequence
   // or character that the terminal was left inside.
   std::array<char, 40> tail{};
@@ -64,8 +71,13 @@ static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<size_t>::is_
 SharedState shared;
 
 // Touched only outside the handlers, with the signals held.
-std::vector<std::string> modes_on;
-std::string undo_text;
+struct Mode {
+  std::string on;
+  std::string undo;
+  Undo kind;
+};
+std::vector<Mode> modes_on;
+size_t undo_bytes = 0;
 int picture_bottom = -1;  // unknown: the restore leaves the cursor alone
 int picture_rows = 0;
 bool erase_below_picture = false;
@@ -130,13 +142,15 @@ int MillisecondsUntil(const timespec& deadline) {
 }
 
 // Async-signal-safe: sends what the terminal takes before `deadline` and
-// gives up the rest; false when it gave up.
-bool SendBefore(const char* data, size_t length, const timespec& deadline) {
+// gives up the rest; false when it gave up. Adds what it sent to `sent`.
+bool SendBefore(const char* data, size_t length, const timespec& deadline,
+                std::atomic<size_t>* sent = nullptr) {
   while (length > 0) {
     const ssize_t written = WriteOnce(data, length);
     if (written > 0) {
       data += written;
       length -= static_cast<size_t>(written);
+      if (sent != nullptr) *sent += static_cast<size_t>(written);
     } else if (MustWait(written)) {
       const int left = MillisecondsUntil(deadline);
       if (left == 0) return false;
@@ -187,7 +201,15 @@ void CloseOwnOutput() {
 // Builds what every restore sends in place, where the handlers find it.
 void RebuildEnd() {
   const std::span<char> end(shared.end);
-  size_t length = undo_text.copy(end.data(), end.size());
+  size_t length = 0;
+  size_t once_count = 0;
+  for (auto mode = modes_on.rbegin(); mode != modes_on.rend(); ++mode) {
+    if (mode->kind == Undo::kOnce && once_count < shared.once.size()) {
+      shared.once[once_count++] = {length, mode->undo.size()};
+    }
+    length += mode->undo.copy(end.data() + length, end.size() - length);
+  }
+  shared.once_count = once_count;
   if (picture_bottom >= 0) {
     const int rows = std::max(picture_rows, 1);
     const int below = picture_bottom + 1;
@@ -218,13 +240,25 @@ void KeepTail(std::string_view rest) {
 // is abandoned anyway), and a sequence it was left inside is cancelled, so
 // that the undo sequences and then `text` fit and are read as they are;
 // false when even then the terminal did not take them all.
+//
+// An undo sent once only (a pop of the title stack) is left out where the
+// terminal took it whole before: whether it read it or lost it in the discard
+// is not known, and a second pop would take the user's own title.
 bool SendAfterDiscarding(const char* text, size_t length) {
   if (tcflush(shared.write_fd, TCOFLUSH) != 0) return false;
   const timespec deadline = DeadlineAfter(kHandlerBudgetMs);
   std::array<char, 8> reset{kCancel};
   const size_t reset_length = 1 + FormatCsi(std::span(reset).subspan(1), {}, 'r');
-  return SendBefore(reset.data(), reset_length, deadline) &&
-         SendBefore(shared.end.data(), shared.end_length, deadline) &&
+  if (!SendBefore(reset.data(), reset_length, deadline)) return false;
+  const size_t taken_before = shared.end_sent;
+  size_t from = 0;
+  for (size_t i = 0; i < shared.once_count; ++i) {
+    const auto [start, once_length] = shared.once[i];
+    if (start + once_length > taken_before) continue;
+    if (!SendBefore(shared.end.data() + from, start - from, deadline)) return false;
+    from = start + once_length;
+  }
+  return SendBefore(shared.end.data() + from, shared.end_length - from, deadline) &&
          SendBefore(text, length, deadline);
 }
 
@@ -251,7 +285,7 @@ bool TakeRawInput(int in_fd, int out_fd) {
   // A terminal taken afresh has no modes of ours switched on yet, and no
   // picture.
   modes_on.clear();
-  undo_text.clear();
+  undo_bytes = 0;
   picture_bottom = -1;
   RebuildEnd();
   shared.end_sent = 0;
@@ -281,13 +315,13 @@ bool TakeTerminal(int in_fd, int out_fd) {
   return SwitchMode(DecSet(kBracketedPasteMode), DecReset(kBracketedPasteMode));
 }
 
-bool SwitchMode(std::string_view on, std::string_view undo) {
+bool SwitchMode(std::string_view on, std::string_view undo, Undo kind) {
   {
     TerminalSignalsHeld held;
-    if (undo.size() + undo_text.size() > kUndoCapacity) return false;
-    undo_text.insert(0, undo);
+    if (undo.size() + undo_bytes > kUndoCapacity) return false;
+    undo_bytes += undo.size();
+    modes_on.push_back({std::string(on), std::string(undo), kind});
     RebuildEnd();
-    modes_on.emplace_back(on);
   }
   WriteToTerminal(on);
   return true;
@@ -301,7 +335,7 @@ void RetakeTerminal() {
     shared.end_sent = 0;
     shared.taken = true;
   }
-  for (const std::string& on : modes_on) WriteToTerminal(on);
+  for (const Mode& mode : modes_on) WriteToTerminal(mode.on);
 }
 
 void RestoreTerminal() {
@@ -309,6 +343,7 @@ void RestoreTerminal() {
   if (!shared.taken) return;
   const std::string_view end(shared.end.data(), shared.end_length);
   Send(end, held.while_waiting(), [](size_t sent) { shared.end_sent = sent; });
+  shared.end_sent = end.size();
   shared.taken = false;
   tcsetattr(shared.in_fd, TCSANOW, &shared.saved);
   CloseOwnOutput();
@@ -355,7 +390,8 @@ void RestoreTerminalWithinBudget() {
     // Undo sequences sent inside a cut sequence would be taken for its rest.
     const size_t sent = shared.end_sent;
     if (!SendBefore(shared.tail.data(), shared.tail_length, deadline) ||
-        !SendBefore(shared.end.data() + sent, shared.end_length - sent, deadline)) {
+        !SendBefore(shared.end.data() + sent, shared.end_length - sent, deadline,
+                    &shared.end_sent)) {
       SendAfterDiscarding(nullptr, 0);
     }
     shared.tail_length = 0;

@@ -29,10 +29,16 @@ bool TakeTerminal(int in_fd, int out_fd);
 // The room for the undo sequences of all the modes switched on.
 inline constexpr size_t kUndoCapacity = 512;
 
+// How an undo may be sent: again after a terminal that stopped reading lost
+// what it had not read (a mode's reset), or once only (a pop of the title
+// stack, which a second time takes whatever title is below).
+enum class Undo { kRepeatable, kOnce };
+
 // Sends `on` now and keeps `undo` for the restore, which sends the undos of
 // all modes switched on, the newest first. False, sending and keeping
 // nothing, when `undo` does not fit in what is left of kUndoCapacity.
-[[nodiscard]] bool SwitchMode(std::string_view on, std::string_view undo);
+[[nodiscard]] bool SwitchMode(std::string_view on, std::string_view undo,
+                              Undo kind = Undo::kRepeatable);
 
 // After a suspension: raw input again and every mode switched on again.
 void RetakeTerminal();

@@ -307,6 +307,7 @@ TEST_P(StuckOutput, AnEndingSignalEndsTheProgramAndRestoresTheModes) {
     if (!c.record.empty()) SetClosingText(c.record);
     if (!TakeTerminal(slave_, output_)) _exit(2);
     if (!SwitchMode("\x1b[?7l", "\x1b[?7h")) _exit(4);
+    if (!SwitchMode("[push]", "[pop]", Undo::kOnce)) _exit(4);
     const std::string frame(10'000, '#');
     while (true) WriteToTerminal(frame);
   });
@@ -330,9 +331,11 @@ TEST_P(StuckOutput, AnEndingSignalEndsTheProgramAndRestoresTheModes) {
   if (c.output == Output::kTerminal) {
     // What the terminal had not taken was given up; what it gets when it
     // reads again is the frame cut off (CAN), the whole scroll region, the
-    // undo of every mode and then the record.
+    // undo of every mode (the one sent once only too, as it had not gone
+    // out) and then the record.
     const std::string queued = Drain(master_);
-    const std::string end = "\x18\x1b[r\x1b[?7h" + std::string(kPasteOff) + std::string(c.record);
+    const std::string end =
+        "\x18\x1b[r[pop]\x1b[?7h" + std::string(kPasteOff) + std::string(c.record);
     EXPECT_TRUE(queued.ends_with(end))
         << testing::PrintToString(queued.substr(queued.size() - std::min<size_t>(60, queued.size())));
   }
@@ -349,12 +352,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The terminal took the restore, then stopped reading before the record:
 // what it has not taken is given up and the restore and the whole record are
-// written again, so that it gets them once it reads again.
+// written again, so that it gets them once it reads again; but for an undo
+// sent once only, which went out whole with the restore.
 TEST_F(TerminalPair, ARecordThatFindsTheTerminalStuckIsWrittenAgainAfterTheRestore) {
   ChildProcess child([&] {
     close(read_end_);
     if (!TakeTerminal(slave_, slave_)) _exit(2);
     if (!SwitchMode("\x1b[?7l", "\x1b[?7h")) _exit(4);
+    if (!SwitchMode("[push]", "[pop]", Undo::kOnce)) _exit(4);
     RestoreTerminal();
     // Nothing more fits in the terminal's output.
     const int fd = open(ttyname(slave_), O_WRONLY | O_NOCTTY | O_NONBLOCK);
