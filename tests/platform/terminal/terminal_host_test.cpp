@@ -221,6 +221,12 @@ INSTANTIATE_TEST_SUITE_P(
                             Ending::kProgram,
                             24,
                             1},
+                    EndCase{"picture_down_to_the_last_row_one_row_short_of_the_terminal",
+                            26,
+                            {{1, 1, "top", 0x07}, {25, 75, "bar", 0x70}},
+                            Ending::kProgram,
+                            26,
+                            0},
                     EndCase{
                         "larger_terminal", 30, {{25, 1, "bottom", 0x07}}, Ending::kCtrlC, 26, 0}),
     [](const testing::TestParamInfo<EndCase>& case_info) {
