@@ -186,6 +186,100 @@ std::optional<std::vector<Figure>> ListOf255() {
 
 std::optional<double> PeakMemoryMib(pid_t pid);
 
+// The CPU a key costs in a list of 255 packets, in microseconds: bar moves
+// down and back within the window, and PgDn and PgUp in turn once the bar is
+// well inside the list; each key waited for until it shows. Also the CPU
+// used from the start until the list was drawn, in milliseconds.
+struct KeyCpu {
+  double to_list_ms;
+  double move_us;
+  double page_us;
+};
+
+std::optional<KeyCpu> MeasureKeyCpu(Launch launch) {
+  PtySession session(launch);
+  const TerminalScreen& screen = session.screen();
+  if (!session.wait_for_text(kListTop, 18, kListTitle, milliseconds(20000))) return std::nullopt;
+  const auto to_list = session.cpu_time();
+  if (!session.wait_for_text(kListTop + 10, kStripColumn + 1, "PK010.QWK")) return std::nullopt;
+  session.settle(milliseconds(100));
+  const auto bar_on = [&screen](int window_row) {
+    return [&screen, window_row] {
+      return screen.cell(kListTop + window_row, kStripColumn + 4).background == kGreyBackground;
+    };
+  };
+  const auto key_cpu = [&](const std::function<bool()>& one_round, int keys) -> double {
+    const auto before = session.cpu_time();
+    for (int round = 0; round < keys / 2; ++round) {
+      if (!one_round()) return -1;
+    }
+    session.settle(milliseconds(100));
+    return 1e6 * Seconds(session.cpu_time() - before) / keys;
+  };
+  constexpr int kMoves = 200;
+  const double move = key_cpu(
+      [&] {
+        session.press(VTERM_KEY_DOWN);
+        if (!session.wait_until(bar_on(2))) return false;
+        session.press(VTERM_KEY_UP);
+        return session.wait_until(bar_on(1));
+      },
+      kMoves);
+  for (int page = 0; page < 3; ++page) {
+    session.press(VTERM_KEY_PAGEDOWN);
+    session.settle(milliseconds(50));
+  }
+  constexpr int kPages = 60;
+  const double page = key_cpu(
+      [&] {
+        for (const VTermKey key : {VTERM_KEY_PAGEDOWN, VTERM_KEY_PAGEUP}) {
+          const size_t before = session.bytes_written();
+          session.press(key);
+          if (!session.wait_until([&] { return session.bytes_written() > before; })) return false;
+          session.settle(milliseconds(20));
+        }
+        return true;
+      },
+      kPages);
+  if (move < 0 || page < 0) return std::nullopt;
+  return KeyCpu{1e3 * Seconds(to_list), move, page};
+}
+
+// Medians of three rounds of each, the program and the ncurses checklist of
+// the same rows taking turns, so that a busy machine weighs on both alike.
+std::optional<std::vector<Figure>> KeyCpuAgainstNcurses() {
+  PacketDir dir;
+  AddPackets(dir, 255);
+  std::vector<KeyCpu> ours, reference;
+  for (int round = 0; round < 3; ++round) {
+    const auto mine = MeasureKeyCpu(LaunchIn(dir, {"QWK"}));
+    Launch checklist = LaunchIn(dir, {});
+    checklist.program = MOPKIT_REFERENCE_CHECKLIST;
+    const auto theirs = MeasureKeyCpu(checklist);
+    if (!mine || !theirs) return std::nullopt;
+    ours.push_back(*mine);
+    reference.push_back(*theirs);
+  }
+  const auto median = [](std::vector<KeyCpu> runs, double KeyCpu::*figure) {
+    std::sort(runs.begin(), runs.end(),
+              [figure](const KeyCpu& a, const KeyCpu& b) { return a.*figure < b.*figure; });
+    return runs[runs.size() / 2].*figure;
+  };
+  const double move = median(ours, &KeyCpu::move_us);
+  const double page = median(ours, &KeyCpu::page_us);
+  const double to_list = median(ours, &KeyCpu::to_list_ms);
+  std::printf(
+      "CPU per key, medians of 3: bar move %.0f us, PgDn/PgUp %.0f us, start to the list %.1f ms;\n"
+      "the ncurses checklist of the same rows: %.0f us, %.0f us, %.1f ms\n",
+      move, page, to_list, median(reference, &KeyCpu::move_us),
+      median(reference, &KeyCpu::page_us), median(reference, &KeyCpu::to_list_ms));
+  return std::vector<Figure>{
+      {"CPU per bar move", move, 150, "us"},
+      {"CPU per PgDn or PgUp", page, 180, "us"},
+      {"own CPU from the start to the drawn list", to_list, 4, "ms"},
+  };
+}
+
 // A row's text without the blanks after it.
 std::string TrimmedRow(const TerminalScreen& screen, int row) {
   std::string text = screen.row_text(row);
@@ -514,13 +608,25 @@ std::optional<std::vector<Figure>> TourLongLine() {
   };
 }
 
-int Run() {
+struct Section {
+  const char* name;
+  std::optional<std::vector<Figure>> (*measure)();
+};
+
+// `only`: the names of the sections to run; none: all of them.
+int Run(const std::vector<std::string_view>& only) {
   std::printf("program: %s\n", MopkitBinary().c_str());
   bool all_met = true;
   bool all_ran = true;
-  for (const auto& measure : {WholeRun, BannerFirstPaint, ListOf255, PacketRows, PauseLengths,
-                              TourViewer, TourMarquee, TourLongLine}) {
-    const auto figures = measure();
+  const Section sections[] = {
+      {"whole-run", WholeRun},   {"first-paint", BannerFirstPaint},
+      {"list", ListOf255},       {"key-cpu", KeyCpuAgainstNcurses},
+      {"packet-rows", PacketRows}, {"pauses", PauseLengths},
+      {"viewer", TourViewer},    {"message", TourMarquee},
+      {"long-line", TourLongLine}};
+  for (const Section& section : sections) {
+    if (!only.empty() && std::find(only.begin(), only.end(), section.name) == only.end()) continue;
+    const auto figures = section.measure();
     if (!figures) {
       std::printf("FAIL: could not drive the program through this measurement\n");
       all_ran = false;
@@ -530,7 +636,7 @@ int Run() {
       const bool met = figure.value >= figure.at_least.value_or(0) && figure.value <= figure.target;
       all_met = all_met && met;
       const std::string_view unit = figure.unit;
-      const int decimals = unit == "bytes" || unit == "ticks" ? 0 : 3;
+      const int decimals = unit == "bytes" || unit == "ticks" || unit == "us" ? 0 : 3;
       const bool exact = figure.at_least == figure.target;
       const std::string floor =
           figure.floor ? "  (floor " + std::to_string(static_cast<int>(*figure.floor)) + ")" : "";
@@ -546,4 +652,8 @@ int Run() {
 }  // namespace
 }  // namespace mopkit::e2e
 
-int main() { return mopkit::e2e::Run(); }
+// Arguments: the sections to run (whole-run, first-paint, list, key-cpu,
+// packet-rows, pauses, viewer, message, long-line); none: all.
+int main(int argc, char** argv) {
+  return mopkit::e2e::Run(std::vector<std::string_view>(argv + 1, argv + argc));
+}
