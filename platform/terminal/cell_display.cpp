@@ -1,6 +1,7 @@
 #include "platform/terminal/cell_display.h"
 
 #include <algorithm>
+#include <bitset>
 #include <functional>
 #include <span>
 #include <vector>
@@ -147,14 +148,34 @@ using FreedRowFill = std::function<CellStyle(int row)>;
 // moved rows must each be cheaper to draw over what was shown one row below
 // (up) or above (down) than over what was shown in their place, and together
 // save more than the scroll and the freed row's drawing cost.
+//
+// Only changed rows can save anything, and a scroll moves at least
+// kShortestScroll of them in a run: without such a run nothing is costed.
 std::optional<Scroll> BestScroll(const ScreenImage& wanted, const ScreenImage& shown, int rows,
                                  int columns, ColourMode mode, const FreedRowFill& fill) {
-  std::array<int, kScreenRows + 1> in_place{};
-  std::array<int, kScreenRows + 1> whole{};
+  std::bitset<kScreenRows + 1> changed;
+  int run = 0;
+  int longest_run = 0;
   for (int row = 1; row <= rows; ++row) {
-    in_place[row] = DrawCost(Row(wanted, row), Row(shown, row), columns, mode);
-    whole[row] = DrawCost(Row(wanted, row), std::nullopt, columns, mode, fill(row));
+    const RowCells wanted_row = Row(wanted, row);
+    changed[static_cast<size_t>(row)] =
+        !std::equal(wanted_row.begin(), wanted_row.begin() + columns, Row(shown, row).begin());
+    run = changed[static_cast<size_t>(row)] ? run + 1 : 0;
+    longest_run = std::max(longest_run, run);
   }
+  if (longest_run < kShortestScroll) return std::nullopt;
+  std::array<int, kScreenRows + 1> in_place{};
+  for (int row = 1; row <= rows; ++row) {
+    if (changed[static_cast<size_t>(row)]) {
+      in_place[row] = DrawCost(Row(wanted, row), Row(shown, row), columns, mode);
+    }
+  }
+  // Drawing a freed row whole, worked out for the rows that may be freed.
+  std::array<std::optional<int>, kScreenRows + 1> whole{};
+  const auto whole_cost = [&](int row) {
+    if (!whole[row]) whole[row] = DrawCost(Row(wanted, row), std::nullopt, columns, mode, fill(row));
+    return *whole[row];
+  };
   std::optional<Scroll> best;
   for (const Direction direction : {Direction::kUp, Direction::kDown}) {
     const bool up = direction == Direction::kUp;
@@ -162,7 +183,7 @@ std::optional<Scroll> BestScroll(const ScreenImage& wanted, const ScreenImage& s
     std::array<int, kScreenRows + 1> saving{};
     for (int row = 1; row <= rows; ++row) {
       const int source = up ? row + 1 : row - 1;
-      if (source < 1 || source > rows) continue;
+      if (source < 1 || source > rows || !changed[static_cast<size_t>(row)]) continue;
       saving[row] = in_place[row] - DrawCost(Row(wanted, row), Row(shown, source), columns, mode);
     }
     // Scrolling up, a region that starts at row 1 would push a line into the
@@ -175,7 +196,7 @@ std::optional<Scroll> BestScroll(const ScreenImage& wanted, const ScreenImage& s
         saved += saving[joining];
         if (bottom - top < kShortestScroll) continue;
         const int freed = up ? bottom : top;
-        const int gain = saved - (whole[freed] - in_place[freed]) - kScrollCost;
+        const int gain = saved - (whole_cost(freed) - in_place[freed]) - kScrollCost;
         if (gain > 0 && (!best || gain > best->gain)) best = Scroll{direction, top, bottom, gain};
       }
     }
@@ -195,6 +216,7 @@ Display::Display(ColourMode mode, CursorShapes shapes, int rows, int columns, Er
 void Display::resize(int rows, int columns) {
   rows_ = rows;
   columns_ = columns;
+  bottom_.reset();
   invalidate();
 }
 
@@ -343,6 +365,12 @@ std::string Display::update(const ScreenImage& screen, const CursorView& cursor)
   const int last_row = std::min(kScreenRows, rows_);
   const int last_column = std::min(kScreenColumns, columns_);
   for (int row = 1; row <= last_row; ++row) {
+    if (!redraw.rows.test(static_cast<size_t>(row))) {
+      const RowCells wanted = Row(screen, row);
+      if (std::equal(wanted.begin(), wanted.begin() + last_column, Row(shown_, row).begin())) {
+        continue;
+      }
+    }
     for (int column = 1; column <= last_column; ++column) {
       if (shows(screen, redraw, row, column)) continue;
       // A cursor that runs along with the drawing flickers.
@@ -366,6 +394,7 @@ std::string Display::update(const ScreenImage& screen, const CursorView& cursor)
     }
   }
   shown_ = screen;
+  bottom_.reset();
   valid_ = true;
 
   if (cursor.visible) {
@@ -391,6 +420,7 @@ std::string Display::update(const ScreenImage& screen, const CursorView& cursor)
 std::string Display::final_update(const ScreenImage& screen, const CursorView& cursor) {
   if (last_row_in_use(screen) > 0) return update(screen, cursor);
   shown_ = screen;
+  bottom_.reset();
   // The terminal's colours are not the screen's: nothing drawn is known.
   valid_ = false;
   pen_ = CellStyle{};

@@ -80,7 +80,10 @@ class Display {
 
   // The last terminal row that shows anything of the screen it was last
   // sent (a glyph, or a background other than black); 0 for none.
-  int bottom_row() const { return last_row_in_use(shown_); }
+  int bottom_row() const {
+    if (!bottom_) bottom_ = last_row_in_use(shown_);
+    return *bottom_;
+  }
 
   // A cursor shape has been sent at some time (it wants undoing at the end).
   bool shaped_cursor() const { return shaped_; }
@@ -125,6 +128,8 @@ class Display {
   int rows_;
   int columns_;
   ScreenImage shown_{};
+  // bottom_row() of shown_, once asked.
+  mutable std::optional<int> bottom_;
   bool valid_ = false;
   // What the terminal is known to have: the rendition for the next glyph,
   // the cursor's cell, its visibility and its shape.

@@ -24,9 +24,7 @@ CellStyle MonochromeStyle(uint8_t attribute) {
   return {.bold = (attribute & 0x08) != 0, .underline = foreground == kBlue};
 }
 
-}  // namespace
-
-CellStyle StyleFor(uint8_t attribute, ColourMode mode) {
+CellStyle WorkedOutStyle(uint8_t attribute, ColourMode mode) {
   if (mode == ColourMode::kMonochrome) return MonochromeStyle(attribute);
   const int foreground = attribute & 0x0F;
   const int background = (attribute >> 4) & 0x07;
@@ -40,6 +38,23 @@ CellStyle StyleFor(uint8_t attribute, ColourMode mode) {
     style.bold = bright;
   }
   return style;
+}
+
+}  // namespace
+
+CellStyle StyleFor(uint8_t attribute, ColourMode mode) {
+  // Asked of every cell the display looks at: worked out once per attribute.
+  static const auto kStyles = [] {
+    std::array<std::array<CellStyle, 256>, 3> styles{};
+    for (const ColourMode each : {ColourMode::kSixteen, ColourMode::kEight, ColourMode::kMonochrome}) {
+      for (int value = 0; value < 256; ++value) {
+        styles[static_cast<size_t>(each)][static_cast<size_t>(value)] =
+            WorkedOutStyle(static_cast<uint8_t>(value), each);
+      }
+    }
+    return styles;
+  }();
+  return kStyles[static_cast<size_t>(mode)][attribute];
 }
 
 std::string SgrFor(const CellStyle& style) {

@@ -146,6 +146,15 @@ void TerminalHost::packet_list(const std::vector<std::string>& paths, bool table
 
 ScreenImage TerminalHost::screen() const {
   ScreenImage image;
+  if (machine_->columns() == kScreenColumns) {
+    // One read of video memory for the lot.
+    std::array<uint8_t, kScreenRows * kScreenColumns * 2> video{};
+    machine_->memory().read_block(machine_->video_segment(), 0, video);
+    for (size_t cell = 0; cell < image.size(); ++cell) {
+      image[cell] = {video[cell * 2], video[cell * 2 + 1]};
+    }
+    return image;
+  }
   for (int row = 1; row <= kScreenRows; ++row) {
     for (int column = 1; column <= kScreenColumns; ++column) {
       image[static_cast<size_t>((row - 1) * kScreenColumns + column - 1)] = {
