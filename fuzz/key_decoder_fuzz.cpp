@@ -2,7 +2,8 @@
 // the input says, and a byte a read, and checks that the three give the same
 // keys, that every key is one a PC keyboard could give, and that after a
 // pause the decoder waits for nothing but a paste and, once any paste is
-// closed or given up on, reads a plain key as itself.
+// closed or given up on and any sequence paused open is cut, reads a plain
+// key as itself.
 //
 // Input: byte 0 is how many cuts to make (modulo 8), the next that many bytes
 // are the lengths of the reads before each cut, and the rest is what the
@@ -46,8 +47,9 @@ void CheckWaiting(const KeyDecoder& decoder) {
 
 // After the pause that settles every sequence, nothing but a paste is
 // waiting. End markers, as many as the input could have opened pastes, and
-// the quiet after them close any paste however deep: then nothing is
-// waiting and a plain key comes through alone.
+// the quiet after them close any paste however deep (their ESC cuts a CSI
+// sequence paused open): then nothing is waiting and a plain key comes
+// through alone.
 std::vector<std::string> Settle(KeyDecoder& decoder, size_t input_size) {
   decoder.elapse(KeyDecoder::kEscapeTimeout);
   std::vector<std::string> keys = Drain(decoder);
@@ -64,7 +66,7 @@ std::vector<std::string> Settle(KeyDecoder& decoder, size_t input_size) {
 }
 
 // A paste left open, however deep, is given up on after the stall timeout:
-// keys work again.
+// keys work again once a line end has cut any sequence paused open.
 void CheckStallEnds(std::string_view bytes) {
   KeyDecoder decoder;
   decoder.feed(bytes);
@@ -72,8 +74,8 @@ void CheckStallEnds(std::string_view bytes) {
   decoder.elapse(KeyDecoder::kPasteStallTimeout);
   Drain(decoder);
   if (decoder.time_left()) abort();
-  decoder.feed("x");
-  if (Drain(decoder) != std::vector<std::string>{"x"}) abort();
+  decoder.feed("\rx");
+  if (Drain(decoder) != std::vector<std::string>{"\r", "x"}) abort();
 }
 
 }  // namespace

@@ -179,7 +179,12 @@ void KeyDecoder::elapse(std::chrono::milliseconds time) {
   }
   if (!waiting_on_sequence()) return;
   waited_ += time;
-  if (waited_ >= kEscapeTimeout) settle_after_timeout();
+  if (waited_ < kEscapeTimeout) return;
+  if (in_csi()) {
+    paused_ = true;  // kept open: its rest, when it comes, is swallowed with it
+  } else {
+    settle_after_timeout();
+  }
 }
 
 std::optional<std::chrono::milliseconds> KeyDecoder::time_left() const {
@@ -198,13 +203,16 @@ std::optional<std::string> KeyDecoder::next_key() {
 }
 
 bool KeyDecoder::waiting_on_sequence() const {
-  return state_ != State::kGround && state_ != State::kUtf8 && state_ != State::kPaste;
+  // A paused CSI sequence is settled by its next byte, not by time.
+  return state_ != State::kGround && state_ != State::kUtf8 && state_ != State::kPaste &&
+         !(in_csi() && paused_);
 }
 
 void KeyDecoder::start_sequence(State state) {
   state_ = state;
   parameters_.clear();
   unusable_ = false;
+  paused_ = false;
 }
 
 void KeyDecoder::start_paste() {
@@ -321,7 +329,7 @@ void KeyDecoder::sequence(uint8_t byte) {
       finish_csi(static_cast<char>(byte));
     } else if (state == State::kSs3) {
       finish_ss3(static_cast<char>(byte));
-    } else if (byte >= 'A' && byte <= 'E') {
+    } else if (!paused_ && byte >= 'A' && byte <= 'E') {
       emit(Extended(FunctionKey(byte - 'A' + 1).plain));  // the Linux console's F1-F5
     }
   } else {
@@ -390,10 +398,12 @@ void KeyDecoder::paste(uint8_t byte) {
 
 void KeyDecoder::finish_csi(char final_byte) {
   if (unusable_) return;
+  // A paste start split by a pause still starts the paste: its text is no keys.
   if (final_byte == '~' && parameters_ == kPasteStartParameter) {
     start_paste();
     return;
   }
+  if (paused_) return;  // split by a pause: the pieces may as well be keys typed apart
   if (!parameters_.empty() && !(parameters_[0] >= '0' && parameters_[0] <= ';')) {
     return;  // private parameters (<, =, >, ?): reports, never keys, mouse reports included
   }
@@ -451,10 +461,11 @@ void KeyDecoder::settle_after_timeout() {
   } else if (state == State::kSs3 && bare) {
     emit(*AltKey('O'));  // xterm sends Alt+O as ESC O
   }
-  // A sequence cut short is swallowed, and so is a mouse report (one whose
-  // last field was a raw lead byte is simply complete). A terminal writes a
-  // report at once, so the wait never splits a real one, and what comes after
-  // it is read as keys.
+  // An SS3 sequence cut short is swallowed, and so is a mouse report (one
+  // whose last field was a raw lead byte is simply complete). A terminal
+  // writes a report at once, so the wait never splits a real one, and what
+  // comes after it is read as keys. (A CSI sequence is not settled here: it
+  // stays open past the pause.)
 }
 
 }  // namespace mopkit

@@ -13,6 +13,15 @@ namespace mopkit {
 // scan code. It does no I/O: it is fed the bytes as they arrive and told how
 // much time has passed, so every terminal's sequences can be tested directly.
 //
+// The ESC timeout settles what waits: a lone ESC becomes the Esc key, a
+// bare ESC O Alt+O, and an unfinished SS3 sequence or mouse report is
+// swallowed. A CSI sequence (ESC [) whose bytes come further apart than that
+// is no key, yet the pause does not end it: its rest, up to its final byte,
+// is swallowed with it when it comes, so that a sequence a slow line split
+// becomes neither a key nor typed text (Alt+[ and a letter typed later give
+// nothing). A byte that cannot belong to it ends it and is read afresh. The
+// paste start alone still counts when split so.
+//
 // Text pasted between the bracketed-paste markers (ESC [ 200 ~ and
 // ESC [ 201 ~) is no keys: it is dropped whole, however the reads cut it,
 // but for Ctrl+C, which still ends the program. A start inside a paste
@@ -55,12 +64,14 @@ class KeyDecoder {
   void settle_after_timeout();
   void start_sequence(State state);
   void start_paste();
+  bool in_csi() const { return state_ == State::kCsi || state_ == State::kLinuxFunction; }
   void emit(std::string key) { keys_.push_back(std::move(key)); }
   bool waiting_on_sequence() const;
 
   State state_ = State::kGround;
   std::string parameters_;
   bool unusable_ = false;  // an intermediate byte or too many parameters: swallowed whole
+  bool paused_ = false;    // the CSI sequence's bytes spanned the ESC timeout: no key
   int mouse_fields_left_ = 0;
   bool mouse_lead_byte_ = false;  // the last field may still take a UTF-8 continuation byte
   char32_t code_point_ = 0;

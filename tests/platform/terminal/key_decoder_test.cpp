@@ -243,6 +243,23 @@ const std::vector<Typed>& TypedInBursts() {
       {"Ctrl+C nested in a paste and in the burst of its end",
        {"\x1b[200~\x1b[200~\x03\x1b[201~\x03\x1b[201~\x03\x1b[201~", "e"},
        {"\x03", "\x03", "\x03", "e"}},
+      // A sequence split by a pause is no key, and neither are its pieces.
+      {"Esc, then [ and a letter typed later", {"\x1b", "[", "A"}, {kKeyEsc, "[", "A"}},
+      {"Alt+[, then a letter typed later", {"\x1b[", "A", "b"}, {"b"}},
+      {"Alt+[, then Down", {"\x1b[", "\x1b[B"}, {kKeyDown}},
+      {"Alt+[, then an accented letter", {"\x1b[", "\xc3\xa9"}, {"\x82"}},
+      {"a sequence paused within its parameters", {"\x1b[1;", "5D", "x"}, {"x"}},
+      {"a paused sequence cut by a line end", {"\x1b[1", "\r"}, {kKeyEnter}},
+      {"the Linux console's F1 split by a pause", {"\x1b[[", "A", "x"}, {"x"}},
+      {"a mouse report split after its CSI", {"\x1b[", "M !!", "x"}, {"x"}},
+      {"a paste start split by a pause", {"\x1b[2", "00~hello \r", "a"}, {}},
+      {"a paste start split at every byte, then its end",
+       {"\x1b[", "2", "0", "0", "~ \r", "\x1b[201~", "x"},
+       {"x"}},
+      {"a paste start split before its final byte", {"\x1b[200", "~ \r\x1b[201~", "x"}, {"x"}},
+      // The SS3 keys keep their timeout.
+      {"Alt+O, then a letter typed later", {"\x1bO", "A"}, {Alt('o'), "A"}},
+      {"an SS3 sequence cut short by the timeout", {"\x1bO5", "D"}, {"D"}},
   };
   return typed;
 }
@@ -432,11 +449,14 @@ TEST(KeyDecoder, EscapeIsSettledByTheTimeout) {
   decoder.feed("d");
   EXPECT_EQ(Drain(decoder), Owned({kKeyEsc, "d"}));
 
-  // A sequence cut short by the timeout is swallowed, and what follows is read afresh.
+  // A CSI sequence paused past the timeout waits on no timer: its next
+  // bytes settle it, as no key.
   decoder.feed("\x1b[1;");
+  EXPECT_EQ(decoder.time_left(), KeyDecoder::kEscapeTimeout);
   decoder.elapse(milliseconds{60});
+  EXPECT_FALSE(decoder.time_left());
   decoder.feed("5D");
-  EXPECT_EQ(Drain(decoder), (Keys{"5", "D"}));
+  EXPECT_EQ(Drain(decoder), Keys{});
 
   // Every byte that arrives restarts the wait.
   decoder.feed("\x1b[");
@@ -488,6 +508,7 @@ TEST(KeyDecoder, KeysHammeredAtAnEndlessPasteLeaveCtrlCAlive) {
       {"a paste with no end", {"\x1b[200~no end "}},
       {"a nested paste with one end", {"\x1b[200~a\x1b[200~b\x1b[201~"}},
       {"a paste with bytes in the burst of its end", {"\x1b[200~a\x1b[201~b"}},
+      {"a paste whose start was split by a pause", {"\x1b[2", "00~a"}},
   };
   for (const Opening& opening : openings) {
     SCOPED_TRACE(opening.name);
@@ -534,8 +555,9 @@ TEST(KeyDecoder, RandomBytesNeverCrashOrLeaveItStuck) {
   }
   // Whatever came before, a plain key comes through as itself after the
   // quiet that gives up on any paste the random bytes may have opened, however
-  // deep.
+  // deep, and a line end that ends any sequence paused open.
   decoder.elapse(KeyDecoder::kPasteStallTimeout);
+  decoder.feed("\r");
   decoder.feed("x");
   const Keys keys = Drain(decoder);
   ASSERT_FALSE(keys.empty());
