@@ -2,7 +2,8 @@
 // the input says, and a byte a read, and checks that the three give the same
 // keys, that every key is one a PC keyboard could give, and that after a
 // pause the decoder waits for nothing but a paste and, once any paste is
-// closed or given up on, reads a plain key as itself.
+// closed or given up on and any sequence paused open is cut, reads a plain
+// key as itself.
 //
 // Input: byte 0 is how many cuts to make (modulo 8), the next that many bytes
 // are the lengths of the reads before each cut, and the rest is what the
@@ -44,13 +45,19 @@ void CheckWaiting(const KeyDecoder& decoder) {
   }
 }
 
-// After the pause that ends every sequence, nothing but a paste is waiting,
-// and once a paste the input opened is closed, nothing is and a plain key
-// comes through alone.
-std::vector<std::string> Settle(KeyDecoder& decoder) {
+// After the pause that settles every sequence, nothing but a paste is
+// waiting. End markers, as many as the input could have opened pastes, and
+// the quiet after them close any paste however deep (their ESC cuts a CSI
+// sequence paused open): then nothing is waiting and a plain key comes
+// through alone.
+std::vector<std::string> Settle(KeyDecoder& decoder, size_t input_size) {
   decoder.elapse(KeyDecoder::kEscapeTimeout);
   std::vector<std::string> keys = Drain(decoder);
-  decoder.feed("\x1b[201~");
+  const std::string_view end = "\x1b[201~";
+  std::string ends;
+  for (size_t i = 0; i <= input_size / end.size(); ++i) ends += end;
+  decoder.feed(ends);
+  decoder.elapse(KeyDecoder::kEscapeTimeout);
   if (!Drain(decoder).empty()) abort();
   if (decoder.time_left()) abort();
   decoder.feed("x");
@@ -58,7 +65,8 @@ std::vector<std::string> Settle(KeyDecoder& decoder) {
   return keys;
 }
 
-// A paste left open is given up on after the stall timeout: keys work again.
+// A paste left open, however deep, is given up on after the stall timeout:
+// keys work again once a line end has cut any sequence paused open.
 void CheckStallEnds(std::string_view bytes) {
   KeyDecoder decoder;
   decoder.feed(bytes);
@@ -66,8 +74,8 @@ void CheckStallEnds(std::string_view bytes) {
   decoder.elapse(KeyDecoder::kPasteStallTimeout);
   Drain(decoder);
   if (decoder.time_left()) abort();
-  decoder.feed("x");
-  if (Drain(decoder) != std::vector<std::string>{"x"}) abort();
+  decoder.feed("\rx");
+  if (Drain(decoder) != std::vector<std::string>{"\r", "x"}) abort();
 }
 
 }  // namespace
@@ -82,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   KeyDecoder whole;
   whole.feed(bytes);
   CheckWaiting(whole);
-  const std::vector<std::string> expected = Settle(whole);
+  const std::vector<std::string> expected = Settle(whole, bytes.size());
 
   KeyDecoder in_reads;
   std::string_view rest = bytes;
@@ -93,11 +101,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckWaiting(in_reads);
   }
   in_reads.feed(rest);
-  if (Settle(in_reads) != expected) abort();
+  if (Settle(in_reads, bytes.size()) != expected) abort();
 
   KeyDecoder bytewise;
   for (const char byte : bytes) bytewise.feed(std::string_view(&byte, 1));
-  if (Settle(bytewise) != expected) abort();
+  if (Settle(bytewise, bytes.size()) != expected) abort();
   CheckStallEnds(bytes);
   return 0;
 }

@@ -14,8 +14,10 @@ namespace {
 
 constexpr uint8_t kEsc = 0x1B;
 constexpr size_t kLongestParameters = 16;
-// The parameter of "ESC [ n ~" that starts a bracketed paste, and what ends it.
+// The parameter of "ESC [ n ~" that starts a bracketed paste, and the markers
+// as a paste holds them.
 constexpr std::string_view kPasteStartParameter = "200";
+constexpr std::string_view kPasteStart = "\x1b[200~";
 constexpr std::string_view kPasteEnd = "\x1b[201~";
 
 // The keys that come as sequences, with the PC's scan codes for the key
@@ -167,7 +169,9 @@ void KeyDecoder::feed(std::string_view bytes) {
 void KeyDecoder::elapse(std::chrono::milliseconds time) {
   if (state_ == State::kPaste) {
     waited_ += time;
-    if (waited_ >= kPasteStallTimeout) {
+    if (paste_closing_ && waited_ >= kEscapeTimeout) {
+      state_ = State::kGround;
+    } else if (waited_ >= kPasteStallTimeout) {
       state_ = State::kGround;
       paste_stalled_ = true;
     }
@@ -175,11 +179,18 @@ void KeyDecoder::elapse(std::chrono::milliseconds time) {
   }
   if (!waiting_on_sequence()) return;
   waited_ += time;
-  if (waited_ >= kEscapeTimeout) settle_after_timeout();
+  if (waited_ < kEscapeTimeout) return;
+  if (in_csi()) {
+    paused_ = true;  // kept open: its rest, when it comes, is swallowed with it
+  } else {
+    settle_after_timeout();
+  }
 }
 
 std::optional<std::chrono::milliseconds> KeyDecoder::time_left() const {
-  if (state_ == State::kPaste) return kPasteStallTimeout - waited_;
+  if (state_ == State::kPaste) {
+    return (paste_closing_ ? kEscapeTimeout : kPasteStallTimeout) - waited_;
+  }
   if (!waiting_on_sequence()) return std::nullopt;
   return kEscapeTimeout - waited_;
 }
@@ -192,13 +203,23 @@ std::optional<std::string> KeyDecoder::next_key() {
 }
 
 bool KeyDecoder::waiting_on_sequence() const {
-  return state_ != State::kGround && state_ != State::kUtf8 && state_ != State::kPaste;
+  // A paused CSI sequence is settled by its next byte, not by time.
+  return state_ != State::kGround && state_ != State::kUtf8 && state_ != State::kPaste &&
+         !(in_csi() && paused_);
 }
 
 void KeyDecoder::start_sequence(State state) {
   state_ = state;
   parameters_.clear();
   unusable_ = false;
+  paused_ = false;
+}
+
+void KeyDecoder::start_paste() {
+  state_ = State::kPaste;
+  paste_marker_.clear();
+  paste_depth_ = 1;
+  paste_closing_ = false;
 }
 
 void KeyDecoder::step(uint8_t byte) {
@@ -308,7 +329,7 @@ void KeyDecoder::sequence(uint8_t byte) {
       finish_csi(static_cast<char>(byte));
     } else if (state == State::kSs3) {
       finish_ss3(static_cast<char>(byte));
-    } else if (byte >= 'A' && byte <= 'E') {
+    } else if (!paused_ && byte >= 'A' && byte <= 'E') {
       emit(Extended(FunctionKey(byte - 'A' + 1).plain));  // the Linux console's F1-F5
     }
   } else {
@@ -353,27 +374,36 @@ void KeyDecoder::mouse(uint8_t byte) {
   if (mouse_fields_left_ == 0 && !mouse_lead_byte_) state_ = State::kGround;
 }
 
-// Inside a paste: every byte but Ctrl+C is dropped; the end marker is
-// watched for. It
-// starts with its only ESC, so a byte that breaks a partial match can only
-// start a new one if it is ESC.
+// Inside a paste: every byte but Ctrl+C is dropped; the markers are watched
+// for, however far apart their bytes come. Each starts with its only ESC, so
+// a byte that breaks a partial match can only start a new one if it is ESC.
 void KeyDecoder::paste(uint8_t byte) {
   // Ctrl+C ends the program even here, deleting nothing more.
   if (byte == 0x03) emit("\x03");
-  if (byte == static_cast<uint8_t>(kPasteEnd[paste_end_matched_])) {
-    if (++paste_end_matched_ == kPasteEnd.size()) state_ = State::kGround;
-  } else {
-    paste_end_matched_ = byte == kEsc ? 1 : 0;
+  // A byte in the burst of the last end: that end was the pasted text's own.
+  paste_closing_ = false;
+  paste_marker_.push_back(static_cast<char>(byte));
+  if (paste_marker_ == kPasteStart) {
+    ++paste_depth_;
+    paste_marker_.clear();
+  } else if (paste_marker_ == kPasteEnd) {
+    if (paste_depth_ > 0) --paste_depth_;
+    paste_closing_ = paste_depth_ == 0;
+    paste_marker_.clear();
+  } else if (!kPasteStart.starts_with(paste_marker_) && !kPasteEnd.starts_with(paste_marker_)) {
+    paste_marker_.clear();
+    if (byte == kEsc) paste_marker_.push_back(static_cast<char>(kEsc));
   }
 }
 
 void KeyDecoder::finish_csi(char final_byte) {
   if (unusable_) return;
+  // A paste start split by a pause still starts the paste: its text is no keys.
   if (final_byte == '~' && parameters_ == kPasteStartParameter) {
-    state_ = State::kPaste;
-    paste_end_matched_ = 0;
+    start_paste();
     return;
   }
+  if (paused_) return;  // split by a pause: the pieces may as well be keys typed apart
   if (!parameters_.empty() && !(parameters_[0] >= '0' && parameters_[0] <= ';')) {
     return;  // private parameters (<, =, >, ?): reports, never keys, mouse reports included
   }
@@ -431,10 +461,11 @@ void KeyDecoder::settle_after_timeout() {
   } else if (state == State::kSs3 && bare) {
     emit(*AltKey('O'));  // xterm sends Alt+O as ESC O
   }
-  // A sequence cut short is swallowed, and so is a mouse report (one whose
-  // last field was a raw lead byte is simply complete). A terminal writes a
-  // report at once, so the wait never splits a real one, and what comes after
-  // it is read as keys.
+  // An SS3 sequence cut short is swallowed, and so is a mouse report (one
+  // whose last field was a raw lead byte is simply complete). A terminal
+  // writes a report at once, so the wait never splits a real one, and what
+  // comes after it is read as keys. (A CSI sequence is not settled here: it
+  // stays open past the pause.)
 }
 
 }  // namespace mopkit

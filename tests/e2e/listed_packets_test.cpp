@@ -142,9 +142,12 @@ TEST(ListedPackets, APasteWhileTheListWaitsDeletesNothing) {
   ASSERT_TRUE(LaunchToList(session)) << screen.dump();
 
   // Down and Up leave the bar on the first packet; the paste's end marker
-  // comes in a write of its own; then Down and a blank tag the second.
+  // comes in a write of its own; after a pause (keys in the burst of its end
+  // would be the paste's), Down and a blank tag the second.
   session.send("\x1b[B\x1b[A\x1b[200~hello world\r\x1b[2");
-  session.send("01~\x1b[B ");
+  session.send("01~");
+  session.pump_for(milliseconds(250));
+  session.send("\x1b[B ");
   ASSERT_TRUE(session.wait_until([&] {
     return screen.cell(kListTop + 2, kStripColumn).ch == U'>';
   })) << screen.dump();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -155,21 +156,8 @@ const std::vector<Sequence>& Sequences() {
       {"stray continuation bytes", "\x80\xBFn", {"n"}},
       {"character cut short", "\xE2\x95o", {"o"}},
       // A paste is no keys: its blank would tag and its line end delete.
+      // (Pastes with keys after them are in TypedInBursts.)
       {"bracketed paste with a blank and a line end", "\x1b[200~hello world\r\x1b[201~", {}},
-      {"keys before and after a paste",
-       "x\x1b[B\x1b[200~ \r\n\x1b[201~\x1b[A ",
-       {"x", kKeyDown, kKeyUp, kKeySpace}},
-      {"empty paste", "\x1b[200~\x1b[201~z", {"z"}},
-      {"paste holding sequences, Esc and a lone end marker's start",
-       "\x1b[200~\x1b[A\x1b\x1b\x1b[20\x1b[201\x1b[201x\x1b[201;5~\x1b[201~y",
-       {"y"}},
-      {"paste holding its own start marker", "\x1b[200~a\x1b[200~b\x1b[201~c", {"c"}},
-      {"a paste whose end marker comes right after an Esc", "\x1b[200~a\x1b\x1b[201~z", {"z"}},
-      // So that a paste never locks the keyboard, Ctrl+C still ends the program.
-      {"Ctrl+C inside a paste", "\x1b[200~ab\x03" "cd\x1b[201~e", {"\x03", "e"}},
-      {"paste holding UTF-8 and a mouse report's start",
-       "\x1b[200~\xc3\xa9\x1b[M\xe2\x95\x90\x1b[201~q",
-       {"q"}},
       {"an end marker outside a paste is nothing", "\x1b[201~k", {"k"}},
       {"the start marker with a modifier is no paste", "\x1b[200;5~m", {"m"}},
   };
@@ -200,6 +188,118 @@ TEST(KeyDecoder, SequencesSplitAcrossReadsWithinTheTimeout) {
     decoder.elapse(KeyDecoder::kEscapeTimeout);
     for (const auto& key : Drain(decoder)) keys.push_back(key);
     EXPECT_EQ(keys, Owned(s.keys));
+  }
+}
+
+// A burst a byte a read, with idle time short of the timeout between the bytes.
+void FeedBytewise(KeyDecoder& decoder, std::string_view bytes) {
+  for (const char byte : bytes) {
+    decoder.feed(std::string_view(&byte, 1));
+    decoder.elapse(KeyDecoder::kEscapeTimeout - milliseconds{1});
+  }
+}
+
+// What is typed or pasted in bursts, with the ESC timeout's quiet after
+// each: a terminal writes a sequence or a paste at once, a user types keys
+// apart.
+struct Typed {
+  const char* name;
+  std::vector<std::string> bursts;
+  std::vector<std::string_view> keys;
+};
+
+const std::vector<Typed>& TypedInBursts() {
+  static const std::vector<Typed> typed = {
+      {"keys before and after a paste",
+       {"x\x1b[B\x1b[200~ \r\n\x1b[201~", "\x1b[A "},
+       {"x", kKeyDown, kKeyUp, kKeySpace}},
+      {"empty paste", {"\x1b[200~\x1b[201~", "z"}, {"z"}},
+      {"paste holding sequences, Esc and a lone end marker's start",
+       {"\x1b[200~\x1b[A\x1b\x1b\x1b[20\x1b[201\x1b[201x\x1b[201;5~\x1b[201~", "y"},
+       {"y"}},
+      {"a paste whose end marker comes right after an Esc",
+       {"\x1b[200~a\x1b\x1b[201~", "z"},
+       {"z"}},
+      {"paste holding UTF-8 and a mouse report's start",
+       {"\x1b[200~\xc3\xa9\x1b[M\xe2\x95\x90\x1b[201~", "q"},
+       {"q"}},
+      // A terminal may pass an end marker in the pasted text through: the
+      // paste goes on while its burst does.
+      {"a paste holding its own end marker, a blank and a line end",
+       {"\x1b[200~x\x1b[201~ \r\x1b[201~", "z"},
+       {"z"}},
+      {"a paste's end marker, then quiet, then keys",
+       {"\x1b[200~x\x1b[201~", " \r"},
+       {" ", kKeyEnter}},
+      {"keys in the burst of a paste's end are the paste's, and so is what follows until an end",
+       {"\x1b[200~x\x1b[201~\x1b[B \r", " \r", "\x1b[201~", "z"},
+       {"z"}},
+      {"a nested start needs its own end",
+       {"\x1b[200~a\x1b[200~b\x1b[201~", "c\r", "\x1b[201~", "e"},
+       {"e"}},
+      {"two pastes in one burst", {"\x1b[200~a\x1b[201~\x1b[200~b\x1b[201~", "c"}, {"c"}},
+      // So that a paste never locks the keyboard, Ctrl+C still ends the program.
+      {"Ctrl+C inside a paste", {"\x1b[200~ab\x03gh\x1b[201~", "e"}, {"\x03", "e"}},
+      {"Ctrl+C nested in a paste and in the burst of its end",
+       {"\x1b[200~\x1b[200~\x03\x1b[201~\x03\x1b[201~\x03\x1b[201~", "e"},
+       {"\x03", "\x03", "\x03", "e"}},
+      // A sequence split by a pause is no key, and neither are its pieces.
+      {"Esc, then [ and a letter typed later", {"\x1b", "[", "A"}, {kKeyEsc, "[", "A"}},
+      {"Alt+[, then a letter typed later", {"\x1b[", "A", "b"}, {"b"}},
+      {"Alt+[, then Down", {"\x1b[", "\x1b[B"}, {kKeyDown}},
+      {"Alt+[, then an accented letter", {"\x1b[", "\xc3\xa9"}, {"\x82"}},
+      {"a sequence paused within its parameters", {"\x1b[1;", "5D", "x"}, {"x"}},
+      {"a paused sequence cut by a line end", {"\x1b[1", "\r"}, {kKeyEnter}},
+      {"the Linux console's F1 split by a pause", {"\x1b[[", "A", "x"}, {"x"}},
+      {"a mouse report split after its CSI", {"\x1b[", "M !!", "x"}, {"x"}},
+      {"a paste start split by a pause", {"\x1b[2", "00~hello \r", "a"}, {}},
+      {"a paste start split at every byte, then its end",
+       {"\x1b[", "2", "0", "0", "~ \r", "\x1b[201~", "x"},
+       {"x"}},
+      {"a paste start split before its final byte", {"\x1b[200", "~ \r\x1b[201~", "x"}, {"x"}},
+      // The SS3 keys keep their timeout.
+      {"Alt+O, then a letter typed later", {"\x1bO", "A"}, {Alt('o'), "A"}},
+      {"an SS3 sequence cut short by the timeout", {"\x1bO5", "D"}, {"D"}},
+  };
+  return typed;
+}
+
+// The bursts, each read as read_burst says, with the quiet after each.
+Keys TypeInBursts(const std::vector<std::string>& bursts,
+                  const std::function<void(KeyDecoder&, size_t, std::string_view)>& read_burst) {
+  KeyDecoder decoder;
+  for (size_t i = 0; i < bursts.size(); ++i) {
+    read_burst(decoder, i, bursts[i]);
+    decoder.elapse(KeyDecoder::kEscapeTimeout);
+  }
+  return Drain(decoder);
+}
+
+TEST(KeyDecoder, KeysTypedInBurstsWithQuietBetween) {
+  for (const Typed& t : TypedInBursts()) {
+    SCOPED_TRACE(t.name);
+    EXPECT_EQ(TypeInBursts(t.bursts, [](KeyDecoder& d, size_t, std::string_view b) { d.feed(b); }),
+              Owned(t.keys));
+    EXPECT_EQ(TypeInBursts(t.bursts,
+                           [](KeyDecoder& d, size_t, std::string_view b) { FeedBytewise(d, b); }),
+              Owned(t.keys))
+        << "a byte a read";
+    // One burst in two reads, cut at every byte.
+    for (size_t cut_burst = 0; cut_burst < t.bursts.size(); ++cut_burst) {
+      for (size_t cut = 1; cut < t.bursts[cut_burst].size(); ++cut) {
+        SCOPED_TRACE("burst " + std::to_string(cut_burst) + " cut after byte " +
+                     std::to_string(cut));
+        const auto read_burst = [&](KeyDecoder& d, size_t i, std::string_view b) {
+          if (i != cut_burst) {
+            d.feed(b);
+            return;
+          }
+          d.feed(b.substr(0, cut));
+          d.feed(b.substr(cut));
+        };
+        EXPECT_EQ(TypeInBursts(t.bursts, read_burst), Owned(t.keys));
+      }
+    }
   }
 }
 
@@ -349,11 +449,14 @@ TEST(KeyDecoder, EscapeIsSettledByTheTimeout) {
   decoder.feed("d");
   EXPECT_EQ(Drain(decoder), Owned({kKeyEsc, "d"}));
 
-  // A sequence cut short by the timeout is swallowed, and what follows is read afresh.
+  // A CSI sequence paused past the timeout waits on no timer: its next
+  // bytes settle it, as no key.
   decoder.feed("\x1b[1;");
+  EXPECT_EQ(decoder.time_left(), KeyDecoder::kEscapeTimeout);
   decoder.elapse(milliseconds{60});
+  EXPECT_FALSE(decoder.time_left());
   decoder.feed("5D");
-  EXPECT_EQ(Drain(decoder), (Keys{"5", "D"}));
+  EXPECT_EQ(Drain(decoder), Keys{});
 
   // Every byte that arrives restarts the wait.
   decoder.feed("\x1b[");
@@ -376,6 +479,8 @@ TEST(KeyDecoder, APasteWaitsForItsEndUntilFiveSecondsOfQuiet) {
   decoder.elapse(milliseconds{4'000});
   decoder.feed("01~");
   EXPECT_EQ(Drain(decoder), Keys{});
+  EXPECT_EQ(decoder.time_left(), KeyDecoder::kEscapeTimeout) << "ended by the quiet after the end";
+  decoder.elapse(KeyDecoder::kEscapeTimeout);
   decoder.feed("a");
   EXPECT_EQ(Drain(decoder), Keys{"a"});
   EXPECT_FALSE(decoder.time_left());
@@ -389,6 +494,42 @@ TEST(KeyDecoder, APasteWaitsForItsEndUntilFiveSecondsOfQuiet) {
   EXPECT_EQ(Drain(decoder), Keys{"y"}) << "the rest of the paste dropped";
   decoder.feed("\x1b[201~z");
   EXPECT_EQ(Drain(decoder), Keys{"z"}) << "once only";
+}
+
+// A paste that never ends, in each state it can be left in: keys hammered
+// at it are dropped and keep it waiting, Ctrl+C still comes through, and
+// five seconds of quiet give it up.
+TEST(KeyDecoder, KeysHammeredAtAnEndlessPasteLeaveCtrlCAlive) {
+  struct Opening {
+    const char* name;
+    std::vector<std::string> bursts;  // with the ESC timeout's quiet after each
+  };
+  const std::vector<Opening> openings = {
+      {"a paste with no end", {"\x1b[200~no end "}},
+      {"a nested paste with one end", {"\x1b[200~a\x1b[200~b\x1b[201~"}},
+      {"a paste with bytes in the burst of its end", {"\x1b[200~a\x1b[201~b"}},
+      {"a paste whose start was split by a pause", {"\x1b[2", "00~a"}},
+  };
+  for (const Opening& opening : openings) {
+    SCOPED_TRACE(opening.name);
+    KeyDecoder decoder;
+    for (const std::string& burst : opening.bursts) {
+      decoder.feed(burst);
+      decoder.elapse(KeyDecoder::kEscapeTimeout);
+    }
+    for (int i = 0; i < 20; ++i) {
+      decoder.feed(" \r\x1b[B");
+      decoder.elapse(milliseconds{1'000});
+    }
+    EXPECT_EQ(Drain(decoder), Keys{});
+    EXPECT_TRUE(decoder.time_left()) << "still waiting for its end";
+    decoder.feed("x\x03");
+    EXPECT_EQ(Drain(decoder), Keys{"\x03"});
+    decoder.elapse(KeyDecoder::kPasteStallTimeout);
+    EXPECT_FALSE(decoder.time_left()) << "given up on";
+    decoder.feed("y");
+    EXPECT_EQ(Drain(decoder), Keys{"y"});
+  }
 }
 
 TEST(KeyDecoder, RandomBytesNeverCrashOrLeaveItStuck) {
@@ -412,10 +553,11 @@ TEST(KeyDecoder, RandomBytesNeverCrashOrLeaveItStuck) {
       ASSERT_TRUE(single || extended) << testing::PrintToString(bytes);
     }
   }
-  // Whatever came before, a plain key after a pause (and the end of a paste
-  // the random bytes may have opened) comes through as itself.
-  decoder.feed("\r\x1b[201~");
-  decoder.elapse(KeyDecoder::kEscapeTimeout);
+  // Whatever came before, a plain key comes through as itself after the
+  // quiet that gives up on any paste the random bytes may have opened, however
+  // deep, and a line end that ends any sequence paused open.
+  decoder.elapse(KeyDecoder::kPasteStallTimeout);
+  decoder.feed("\r");
   decoder.feed("x");
   const Keys keys = Drain(decoder);
   ASSERT_FALSE(keys.empty());
