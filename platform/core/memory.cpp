@@ -1,5 +1,7 @@
 #include "platform/core/memory.h"
 
+#include <algorithm>
+
 namespace mopkit {
 
 uint16_t Memory::read16(uint16_t segment, uint16_t offset) const {
@@ -13,6 +15,11 @@ void Memory::write16(uint16_t segment, uint16_t offset, uint16_t value) {
 }
 
 void Memory::read_block(uint16_t segment, uint16_t offset, std::span<uint8_t> out) const {
+  const uint32_t start = Linear(segment, offset);
+  if (offset + out.size() <= 0x10000 && start + out.size() <= kSize) {
+    std::copy_n(bytes_.get() + start, out.size(), out.begin());  // no wrap on the way
+    return;
+  }
   for (size_t i = 0; i < out.size(); ++i) {
     out[i] = read8(segment, static_cast<uint16_t>(offset + i));
   }

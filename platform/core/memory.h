@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
+#include <new>
 
 namespace mopkit {
 
@@ -14,7 +16,11 @@ class Memory {
  public:
   static constexpr uint32_t kSize = 1u << 20;
 
-  Memory() : bytes_(kSize, 0) {}
+  // Zeroed pages the system hands out as they are first touched: only the
+  // memory the program uses is ever resident.
+  Memory() : bytes_(static_cast<uint8_t*>(std::calloc(kSize, 1))) {
+    if (!bytes_) throw std::bad_alloc();
+  }
 
   static constexpr uint32_t Linear(uint16_t segment, uint16_t offset) {
     return ((static_cast<uint32_t>(segment) << 4) + offset) & (kSize - 1);
@@ -46,7 +52,10 @@ class Memory {
   void write_asciiz(uint16_t segment, uint16_t offset, std::string_view text);
 
  private:
-  std::vector<uint8_t> bytes_;
+  struct Free {
+    void operator()(uint8_t* bytes) const { std::free(bytes); }
+  };
+  std::unique_ptr<uint8_t[], Free> bytes_;
   uint32_t watched_start_ = 0;
   uint32_t watched_size_ = 0;
   uint64_t watched_writes_ = 0;

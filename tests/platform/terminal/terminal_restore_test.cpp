@@ -251,7 +251,9 @@ struct StuckCase {
 
 void PrintTo(const StuckCase& c, std::ostream* out) { *out << c.name; }
 
-// A terminal that has stopped reading: nothing more fits in its output.
+// A terminal that has stopped reading: nothing more fits in its output. The
+// terminal fills up with the program's own frames; a socket is full before
+// the program starts.
 class StuckOutput : public TerminalPair, public testing::WithParamInterface<StuckCase> {
  protected:
   void SetUp() override {
@@ -260,12 +262,6 @@ class StuckOutput : public TerminalPair, public testing::WithParamInterface<Stuc
     filler.fill('x');
     if (GetParam().output == Output::kTerminal) {
       output_ = slave_;
-      // A description of its own, so the test's stays blocking.
-      const int fd = open(ttyname(slave_), O_WRONLY | O_NOCTTY | O_NONBLOCK);
-      ASSERT_GE(fd, 0);
-      while (write(fd, filler.data(), filler.size()) > 0) {
-      }
-      close(fd);
     } else {
       // A socket cannot be opened again: the shared description is written.
       std::array<int, 2> ends{};
@@ -285,6 +281,21 @@ class StuckOutput : public TerminalPair, public testing::WithParamInterface<Stuc
   int output_ = -1;
   int peer_ = -1;
 };
+
+// Writes to the terminal on `slave` until nothing more fits, even once the
+// pty has moved what it holds on to the reading side.
+void FillUntilFull(int slave) {
+  const int fd = open(ttyname(slave), O_WRONLY | O_NOCTTY | O_NONBLOCK);
+  std::array<char, 4096> filler{};
+  filler.fill('x');
+  for (int full_rounds = 0; full_rounds < 3;) {
+    bool wrote = false;
+    while (write(fd, filler.data(), filler.size()) > 0) wrote = true;
+    full_rounds = wrote ? 0 : full_rounds + 1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  close(fd);
+}
 
 // The terminal's own queue once the program has ended: what a terminal that
 // reads again gets.
@@ -308,10 +319,18 @@ TEST_P(StuckOutput, AnEndingSignalEndsTheProgramAndRestoresTheModes) {
     if (!TakeTerminal(slave_, output_)) _exit(2);
     if (!SwitchMode("\x1b[?7l", "\x1b[?7h")) _exit(4);
     if (!SwitchMode("[push]", "[pop]", Undo::kOnce)) _exit(4);
+    (void)!write(write_end_, "r", 1);  // every mode is on
     const std::string frame(10'000, '#');
     while (true) WriteToTerminal(frame);
   });
-  ASSERT_TRUE(WaitForRawInput(slave_));
+  close_write_end();
+  if (c.output == Output::kTerminal) {
+    char ready = 0;
+    ASSERT_EQ(read(read_end_, &ready, 1), 1) << "the child ended before its modes were on";
+    FillUntilFull(slave_);
+  } else {
+    ASSERT_TRUE(WaitForRawInput(slave_));
+  }
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   const auto sent = std::chrono::steady_clock::now();
   kill(child.pid(), SIGTERM);
@@ -355,26 +374,29 @@ INSTANTIATE_TEST_SUITE_P(
 // written again, so that it gets them once it reads again; but for an undo
 // sent once only, which went out whole with the restore.
 TEST_F(TerminalPair, ARecordThatFindsTheTerminalStuckIsWrittenAgainAfterTheRestore) {
-  ChildProcess child([&] {
-    close(read_end_);
-    if (!TakeTerminal(slave_, slave_)) _exit(2);
-    if (!SwitchMode("\x1b[?7l", "\x1b[?7h")) _exit(4);
-    if (!SwitchMode("[push]", "[pop]", Undo::kOnce)) _exit(4);
-    RestoreTerminal();
-    // Nothing more fits in the terminal's output.
-    const int fd = open(ttyname(slave_), O_WRONLY | O_NOCTTY | O_NONBLOCK);
-    std::array<char, 4096> filler{};
-    filler.fill('x');
-    while (write(fd, filler.data(), filler.size()) > 0) {
-    }
-    _exit(WriteToTerminalWithinBudget("[record]") == 0 ? 0 : 5);
-  });
   close_write_end();
-  const std::optional<int> status = child.wait(std::chrono::seconds(5));
-  ASSERT_TRUE(status);
-  ASSERT_TRUE(WIFEXITED(*status));
-  EXPECT_EQ(WEXITSTATUS(*status), 0);
-  const std::string queued = Drain(master_);
+  // Should the pty find room again after it seemed full, the record simply
+  // fits: tried again until the terminal stayed full.
+  std::string queued;
+  bool given_up = false;
+  for (int attempt = 0; attempt < 5 && !given_up; ++attempt) {
+    ChildProcess child([&] {
+      close(read_end_);
+      if (!TakeTerminal(slave_, slave_)) _exit(2);
+      if (!SwitchMode("\x1b[?7l", "\x1b[?7h")) _exit(4);
+      if (!SwitchMode("[push]", "[pop]", Undo::kOnce)) _exit(4);
+      RestoreTerminal();
+      FillUntilFull(slave_);
+      _exit(WriteToTerminalWithinBudget("[record]") == 0 ? 0 : 5);
+    });
+    const std::optional<int> status = child.wait(std::chrono::seconds(5));
+    ASSERT_TRUE(status);
+    ASSERT_TRUE(WIFEXITED(*status));
+    EXPECT_EQ(WEXITSTATUS(*status), 0);
+    queued = Drain(master_);
+    given_up = queued.find("\x18\x1b[r") != std::string::npos;
+  }
+  ASSERT_TRUE(given_up) << "the terminal never stayed full";
   EXPECT_TRUE(queued.ends_with("\x18\x1b[r\x1b[?7h" + std::string(kPasteOff) + "[record]"))
       << testing::PrintToString(queued.substr(queued.size() - std::min<size_t>(60, queued.size())));
 }
