@@ -30,6 +30,18 @@ std::chrono::nanoseconds SinceLocalMidnight(const timespec& realtime) {
   return std::chrono::seconds{seconds} + std::chrono::nanoseconds{realtime.tv_nsec};
 }
 
+std::chrono::nanoseconds LocalMidnight::since(const timespec& realtime) {
+  constexpr int64_t kQuarter = 15 * 60;
+  const int64_t quarter = realtime.tv_sec >= 0 ? realtime.tv_sec / kQuarter : -1;
+  if (quarter < 0) return SinceLocalMidnight(realtime);
+  if (quarter != quarter_) {
+    quarter_start_ = SinceLocalMidnight(timespec{static_cast<time_t>(quarter * kQuarter), 0});
+    quarter_ = quarter;
+  }
+  return quarter_start_ + std::chrono::seconds{realtime.tv_sec - quarter * kQuarter} +
+         std::chrono::nanoseconds{realtime.tv_nsec};
+}
+
 std::chrono::nanoseconds FastTimeOfDay(std::chrono::nanoseconds start,
                                        std::chrono::nanoseconds elapsed, int speed) {
   constexpr std::chrono::nanoseconds kDay = std::chrono::hours{24};

@@ -15,6 +15,18 @@ std::chrono::nanoseconds TickStart(uint32_t tick);
 // The time since local midnight of a CLOCK_REALTIME reading.
 std::chrono::nanoseconds SinceLocalMidnight(const timespec& realtime);
 
+// SinceLocalMidnight for a clock read again and again: the local time is
+// worked out once a quarter hour of real time, as every zone's offset and
+// every change of it falls on a quarter hour.
+class LocalMidnight {
+ public:
+  std::chrono::nanoseconds since(const timespec& realtime);
+
+ private:
+  int64_t quarter_ = -1;  // the quarter hour, in real time, worked out
+  std::chrono::nanoseconds quarter_start_{};
+};
+
 // The time of day of a clock that read `start` since midnight and has run
 // `speed` times faster than the real one for `elapsed`: past midnight it
 // goes round to the next day, as the real one does.

@@ -43,9 +43,10 @@ std::string MouseOff() {
 }
 
 std::chrono::nanoseconds SinceMidnightNow() {
+  static LocalMidnight local_midnight;
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
-  return SinceLocalMidnight(now);
+  return local_midnight.since(now);
 }
 
 }  // namespace

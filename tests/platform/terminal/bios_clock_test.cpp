@@ -107,5 +107,31 @@ TEST(BiosClock, MidnightIsLocal) {
   }
 }
 
+// The local time worked out once a quarter hour agrees with the local time
+// worked out at every read, read by read, across quarter hours, a local
+// midnight and the changes to and from summer time, in zones whose offsets
+// are whole, half and three-quarter hours.
+TEST(BiosClock, TheLocalTimeKeptForAQuarterHourIsTheLocalTimeOfEveryRead) {
+  struct Case {
+    const char* zone;
+    time_t from;  // reads every 7.5 s for two hours from here
+  };
+  const Case cases[] = {
+      {"EST5EDT,M3.2.0,M11.1.0", 1710053100},   // 2024-03-10 01:45 EST, before the change
+      {"EST5EDT,M3.2.0,M11.1.0", 1730612700},   // 2024-11-03 01:45 EDT, before the change back
+      {"<+0545>-5:45", 1709316000},             // the hour after a local midnight
+      {"<+1030>-10:30<+11>-11,M10.1.0,M4.1.0", 1712413800},  // a half-hour change
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.zone);
+    LocalZone zone(c.zone);
+    LocalMidnight kept;
+    for (int read = 0; read < 960; ++read) {
+      const timespec realtime{c.from + read * 7 + read / 2, read % 2 == 0 ? 0 : 500'000'000};
+      ASSERT_EQ(kept.since(realtime), SinceLocalMidnight(realtime)) << realtime.tv_sec;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace mopkit
