@@ -16,7 +16,6 @@
 #include <exception>
 #include <filesystem>
 #include <functional>
-#include <iostream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -137,8 +136,15 @@ mopkit::dos::RemovalPolicy::MoveAside MoveToDesktopTrash() {
   };
 }
 
+// One line on standard error, through stdio: the iostreams are never set up,
+// which keeps the library's locale machinery out of memory.
+void SayOnStandardError(std::string_view what) {
+  const std::string line = "mopkit: " + std::string(what) + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
 int Refuse(const std::string& why) {
-  std::cerr << "mopkit: " << why << '\n';
+  SayOnStandardError(why);
   return kRefused;
 }
 
@@ -149,7 +155,7 @@ int Fail(std::string what) {
   mopkit::RestoreTerminal();
   mopkit::SendClosingText();
   std::replace(what.begin(), what.end(), '\n', ' ');
-  std::cerr << "mopkit: " << (what.empty() ? "unexpected failure" : what) << '\n';
+  SayOnStandardError(what.empty() ? "unexpected failure" : what);
   return kFailed;
 }
 
@@ -158,7 +164,7 @@ int Fail(std::string what) {
 int PrintAndClose(const std::string& text) {
   const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
   if (std::fclose(stdout) != 0 || !written) {
-    std::cerr << "mopkit: write error: " << std::strerror(errno) << '\n';
+    SayOnStandardError(std::string("write error: ") + std::strerror(errno));
     return kFailed;
   }
   return 0;
@@ -270,7 +276,8 @@ int main(int argc, char** argv) {
     DeletionRecord record(options.dry_run, *trash, LocaleIsUtf8());
     host.set_end_status([&record](int record_error) {
       if (record_error != 0) {
-        std::cerr << "mopkit: cannot write the record: " << std::strerror(record_error) << '\n';
+        SayOnStandardError(std::string("cannot write the record: ") +
+                           std::strerror(record_error));
         return kFailed;
       }
       // Something tagged was kept: a script must be able to tell.

@@ -5,6 +5,8 @@
 // binary in a pseudo-terminal and prints each figure against its target;
 // exits 1 if one misses it.
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -292,6 +294,23 @@ std::optional<std::vector<Figure>> KeyCpuAgainstNcurses() {
   };
 }
 
+// The peak memory of a C++ program that does nothing, linked as the program
+// is, in MiB.
+std::optional<double> EmptyProgramPeakMib() {
+  const pid_t pid = fork();
+  if (pid < 0) return std::nullopt;
+  if (pid == 0) {
+    execl(MOPKIT_EMPTY_PROGRAM, MOPKIT_EMPTY_PROGRAM, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    return std::nullopt;
+  }
+  return static_cast<double>(usage.ru_maxrss) / 1024;
+}
+
 // A row's text without the blanks after it.
 std::string TrimmedRow(const TerminalScreen& screen, int row) {
   std::string text = screen.row_text(row);
@@ -316,8 +335,12 @@ std::optional<std::vector<Figure>> PacketRows() {
     if (WaitForScreen(session, kListTop, 18, kListTitle) != Reached::kScreen) return std::nullopt;
     if (rows == 25) {
       const auto peak = PeakMemoryMib(session.pid());
-      if (!peak) return std::nullopt;
-      figures.push_back({"peak memory at the list on 80x25", *peak, 6.0, "MiB"});
+      const auto empty = EmptyProgramPeakMib();
+      if (!peak || !empty) return std::nullopt;
+      std::printf("peak memory at the list on 80x25 %.2f MiB; of a C++ program that does nothing, "
+                  "linked as it is, %.2f MiB\n",
+                  *peak, *empty);
+      figures.push_back({"peak memory at the list over that", *peak - *empty, 0.5, "MiB"});
     }
     // The first packet described: the bar has rested.
     if (rows == 30 && !session.wait_until([&] {

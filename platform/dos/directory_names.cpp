@@ -110,7 +110,8 @@ void DirectoryNames::Index::erase(const std::deque<Entry>& entries, uint32_t ent
 std::string_view DirectoryNames::Arena::add(std::string_view text) {
   if (text.empty()) return {};
   if (text.size() > kBlockSize - used_) {
-    blocks_.push_back(std::make_unique<char[]>(std::max(kBlockSize, text.size())));
+    // Not zeroed: a block's pages are touched only as names fill it.
+    blocks_.push_back(std::make_unique_for_overwrite<char[]>(std::max(kBlockSize, text.size())));
     used_ = 0;
   }
   char* const at = blocks_.back().get() + used_;
