@@ -100,20 +100,42 @@ std::optional<std::vector<Figure>> WholeRun() {
 
 // Everything written up to the banner in full: the terminal's set-up and the
 // first paint of the screen.
-std::optional<std::vector<Figure>> BannerFirstPaint() {
-  PacketDir dir;
-  PtySession session(LaunchIn(dir, {"QWK"}));
-  if (!WaitForBanner(session)) return std::nullopt;
-  // The window title's push and text, which say what the run will do, are
-  // counted apart: they are as long as the directory's name.
-  const std::string& output = session.output();
+// The window title's push and text, which say what the run will do, are
+// counted apart: they are as long as the directory's name.
+size_t TitleBytes(const std::string& output) {
   const size_t push = output.find("\x1b[22;0t");
   const size_t title_end = push == std::string::npos ? push : output.find('\a', push);
-  const size_t title = title_end == std::string::npos ? 0 : title_end + 1 - push;
-  std::printf("the window title's push and text: %zu bytes\n", title);
-  return std::vector<Figure>{{"first paint of the banner, beside the title",
-                              static_cast<double>(output.size() - title), 990, "bytes",
-                              std::nullopt, 902}};
+  return title_end == std::string::npos ? 0 : title_end + 1 - push;
+}
+
+std::string TrimmedRow(const TerminalScreen& screen, int row);
+
+// On 80x25, and on 80x30 with the status row below the picture: its floor
+// is the picture's and the row's own text.
+std::optional<std::vector<Figure>> BannerFirstPaint() {
+  std::vector<Figure> figures;
+  for (const int rows : {25, 30}) {
+    PacketDir dir;
+    Launch launch = LaunchIn(dir, {"QWK"});
+    launch.rows = rows;
+    PtySession session(launch);
+    if (!WaitForBanner(session)) return std::nullopt;
+    const std::string& output = session.output();
+    const size_t title = TitleBytes(output);
+    const double bytes = static_cast<double>(output.size() - title);
+    if (rows == 25) {
+      std::printf("the window title's push and text: %zu bytes\n", title);
+      figures.push_back(
+          {"first paint of the banner, beside the title", bytes, 990, "bytes", std::nullopt, 902});
+      continue;
+    }
+    const std::string status = TrimmedRow(session.screen(), kStatusRow);
+    const double floor =
+        902 + static_cast<double>(RowUpdateBytes(kStatusRow, "", status, 80).size());
+    figures.push_back({"first paint on 80x30, beside the title", bytes, floor * 1.03, "bytes",
+                       std::nullopt, floor});
+  }
+  return figures;
 }
 
 void AddPackets(PacketDir& dir, int count) {

@@ -307,15 +307,21 @@ int Display::erase_run(std::string& out, const ScreenImage& screen, const Redraw
 Display::Redraw Display::clear(std::string& out, const ScreenImage& screen) {
   Redraw redraw;
   redraw.rows.set();
-  // An erase in colour would colour the part of a larger terminal beyond the
-  // screen, which keeps the terminal's own colours.
-  if (erasing_.current_background && rows_ <= kScreenRows && columns_ <= kScreenColumns) {
-    redraw.fill = CommonestErasedStyle(screen, 1, rows_, columns_, mode_);
+  // The part of a larger terminal beyond the screen keeps the terminal's own
+  // colours: an erase in colour would colour what lies to the right of the
+  // screen, and what lies below it is erased again in the default rendition.
+  if (erasing_.current_background && columns_ <= kScreenColumns) {
+    redraw.fill = CommonestErasedStyle(screen, 1, std::min(rows_, kScreenRows), columns_, mode_);
   }
   if (!redraw.fill) redraw.fill = CellStyle{};
   out += ClearTerminal(*redraw.fill);
   pen_ = redraw.fill;
   at_ = {1, 1};
+  if (rows_ > kScreenRows && *redraw.fill != CellStyle{}) {
+    out += SgrFor(CellStyle{}) + CursorPosition(kScreenRows + 1, 1) + EraseToDisplayEnd();
+    pen_ = CellStyle{};
+    at_ = {kScreenRows + 1, 1};
+  }
   return redraw;
 }
 

@@ -140,6 +140,7 @@ std::string ScrollRegion(int top, int bottom) { return Csi({top, bottom}, 'r'); 
 std::string WholeScrollRegion() { return Csi({}, 'r'); }
 
 std::string EraseDisplay() { return Csi({2}, 'J'); }
+std::string EraseToDisplayEnd() { return Csi({}, 'J'); }
 
 std::string EraseCharacters(int cells) { return cells == 1 ? Csi({}, 'X') : Csi({cells}, 'X'); }
 std::string EraseToLineEnd() { return Csi({}, 'K'); }

@@ -48,8 +48,10 @@ std::string CursorForward(int columns);
 std::string ScrollRegion(int top, int bottom);
 std::string WholeScrollRegion();
 
-// Erases the whole terminal in the current background.
+// Erases the whole terminal in the current background; from the cursor to
+// the end of the terminal.
 std::string EraseDisplay();
+std::string EraseToDisplayEnd();
 // Erases `cells` cells from the cursor on (ECH; ESC [ X for one), or the
 // rest of its line (EL), in the current background on a terminal whose
 // erases use it; the cursor stays.

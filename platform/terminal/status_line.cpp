@@ -87,7 +87,8 @@ std::string RowUpdateBytes(int row, std::string_view before, std::string_view af
       "\x1b"
       "7" +
       CursorPosition(row, CellsOf(after.substr(0, from)) + 1) + Sgr({0}) + std::string(changed);
-  if (!same_width) bytes += RestOfRowErased(after, columns);
+  // Only what reached beyond the new text's end is left over to erase.
+  if (CellsOf(before) > CellsOf(after)) bytes += RestOfRowErased(after, columns);
   return bytes +
          "\x1b"
          "8";

@@ -976,7 +976,15 @@ TEST(DisplayErase, FirstPaintErasesOnceInTheColoursMostBlanksNeed) {
        "\x1b[0;37;44m\x1b[H\x1b[2J",
        true,
        "\x1b[97m"},
-      // The rest of a larger terminal keeps its own colours.
+      // The rest of a larger terminal keeps its own colours: below the
+      // screen it is erased again in them.
+      {"blue on a taller terminal",
+       BlueAllOver(),
+       {true, true},
+       30,
+       80,
+       "\x1b[0;37;44m\x1b[H\x1b[2J\x1b[0m\x1b[26H\x1b[J",
+       false},
       {"blue on a larger terminal",
        BlueAllOver(),
        {true, true},
