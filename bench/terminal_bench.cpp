@@ -129,9 +129,10 @@ std::optional<std::vector<Figure>> BannerFirstPaint() {
           {"first paint of the banner, beside the title", bytes, 990, "bytes", std::nullopt, 902});
       continue;
     }
+    // The row's text, the move to it (ESC [ 26 H) and the terminal's own
+    // colours (ESC [ m).
     const std::string status = TrimmedRow(session.screen(), kStatusRow);
-    const double floor =
-        902 + static_cast<double>(RowUpdateBytes(kStatusRow, "", status, 80).size());
+    const double floor = 902 + 8 + static_cast<double>(status.size());
     figures.push_back({"first paint on 80x30, beside the title", bytes, floor * 1.03, "bytes",
                        std::nullopt, floor});
   }

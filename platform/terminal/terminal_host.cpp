@@ -36,6 +36,7 @@ constexpr size_t kKeyboardCapacity = 256;
 // on, and the keyboard is all the program reads.
 constexpr std::array kMouseModes = {9, 1000, 1002, 1003, 1005, 1006, 1015};
 
+// One sequence each: some terminals take only the first of a list of modes.
 std::string MouseOff() {
   std::string off;
   for (const int mode : kMouseModes) off += DecReset(mode);
