@@ -666,6 +666,35 @@ std::optional<std::vector<Figure>> TourLongLine() {
   };
 }
 
+// The time from the start to the first byte on the terminal, against a
+// shell's that echoes one word: medians of 7, the two taking turns.
+std::optional<std::vector<Figure>> FirstByte() {
+  PacketDir dir;
+  AddPackets(dir, 255);
+  const auto first_byte = [](const Launch& launch) -> std::optional<double> {
+    PtySession session(launch);
+    if (!session.wait_until([&] { return session.bytes_written() > 0; })) return std::nullopt;
+    return Seconds(session.wall_time());
+  };
+  std::vector<double> ours, shell;
+  for (int round = 0; round < 7; ++round) {
+    const auto mine = first_byte(LaunchIn(dir, {"QWK"}));
+    Launch echo = LaunchIn(dir, {"-c", "echo x"});
+    echo.program = "/bin/sh";
+    const auto theirs = first_byte(echo);
+    if (!mine || !theirs) return std::nullopt;
+    ours.push_back(*mine);
+    shell.push_back(*theirs);
+  }
+  std::sort(ours.begin(), ours.end());
+  std::sort(shell.begin(), shell.end());
+  const double mine = ours[ours.size() / 2];
+  const double theirs = shell[shell.size() / 2];
+  std::printf("first byte after the start: %.2f ms; sh -c 'echo x': %.2f ms\n", 1e3 * mine,
+              1e3 * theirs);
+  return std::vector<Figure>{{"first byte per a shell's", mine / theirs, 1.2, "x"}};
+}
+
 struct Section {
   const char* name;
   std::optional<std::vector<Figure>> (*measure)();
@@ -680,7 +709,8 @@ int Run(const std::vector<std::string_view>& only) {
       {"whole-run", WholeRun},   {"first-paint", BannerFirstPaint},
       {"list", ListOf255},       {"key-cpu", KeyCpuAgainstNcurses},
       {"packet-rows", PacketRows}, {"pauses", PauseLengths},
-      {"viewer", TourViewer},    {"message", TourMarquee},
+      {"first-byte", FirstByte}, {"viewer", TourViewer},
+      {"message", TourMarquee},
       {"long-line", TourLongLine}};
   for (const Section& section : sections) {
     if (!only.empty() && std::find(only.begin(), only.end(), section.name) == only.end()) continue;
@@ -711,7 +741,7 @@ int Run(const std::vector<std::string_view>& only) {
 }  // namespace mopkit::e2e
 
 // Arguments: the sections to run (whole-run, first-paint, list, key-cpu,
-// packet-rows, pauses, viewer, message, long-line); none: all.
+// packet-rows, pauses, first-byte, viewer, message, long-line); none: all.
 int main(int argc, char** argv) {
   return mopkit::e2e::Run(std::vector<std::string_view>(argv + 1, argv + argc));
 }
