@@ -13,6 +13,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -275,12 +276,21 @@ std::optional<KeyCpu> MeasureKeyCpu(Launch launch) {
   return KeyCpu{1e3 * Seconds(to_list), Seconds(waited), move, page};
 }
 
+// Another build of the program to set beside this one, named by
+// MOPKIT_BENCH_BEFORE (an earlier version, say); none when it is not set.
+std::optional<std::filesystem::path> EarlierBuild() {
+  const char* path = std::getenv("MOPKIT_BENCH_BEFORE");
+  if (path == nullptr || *path == '\0') return std::nullopt;
+  return std::filesystem::path(path);
+}
+
 // Medians of three rounds of each, the program and the ncurses checklist of
-// the same rows taking turns, so that a busy machine weighs on both alike.
+// the same rows (and an earlier build, if named) taking turns, so that a
+// busy machine weighs on all alike.
 std::optional<std::vector<Figure>> KeyCpuAgainstNcurses() {
   PacketDir dir;
   AddPackets(dir, 255);
-  std::vector<KeyCpu> ours, reference;
+  std::vector<KeyCpu> ours, reference, earlier;
   for (int round = 0; round < 3; ++round) {
     const auto mine = MeasureKeyCpu(LaunchIn(dir, {"QWK"}));
     Launch checklist = LaunchIn(dir, {});
@@ -289,6 +299,13 @@ std::optional<std::vector<Figure>> KeyCpuAgainstNcurses() {
     if (!mine || !theirs) return std::nullopt;
     ours.push_back(*mine);
     reference.push_back(*theirs);
+    if (const auto build = EarlierBuild()) {
+      Launch before = LaunchIn(dir, {"QWK"});
+      before.program = *build;
+      const auto then = MeasureKeyCpu(before);
+      if (!then) return std::nullopt;
+      earlier.push_back(*then);
+    }
   }
   const auto median = [](std::vector<KeyCpu> runs, double KeyCpu::*figure) {
     std::sort(runs.begin(), runs.end(),
@@ -310,6 +327,13 @@ std::optional<std::vector<Figure>> KeyCpuAgainstNcurses() {
       move, page, to_list, pauses_ms, median(ours, &KeyCpu::waited_s),
       median(reference, &KeyCpu::move_us), median(reference, &KeyCpu::page_us),
       median(reference, &KeyCpu::to_list_ms));
+  if (!earlier.empty()) {
+    std::printf("the earlier build: %.0f us, %.0f us, %.1f ms (%.1f ms without the pauses)\n",
+                median(earlier, &KeyCpu::move_us), median(earlier, &KeyCpu::page_us),
+                median(earlier, &KeyCpu::to_list_ms),
+                median(earlier, &KeyCpu::to_list_ms) -
+                    1e3 * pause->cpu_share * median(earlier, &KeyCpu::waited_s));
+  }
   return std::vector<Figure>{
       {"CPU per bar move", move, 150, "us"},
       {"CPU per PgDn or PgUp", page, 180, "us"},
@@ -363,6 +387,15 @@ std::optional<std::vector<Figure>> PacketRows() {
       std::printf("peak memory at the list on 80x25 %.2f MiB; of a C++ program that does nothing, "
                   "linked as it is, %.2f MiB\n",
                   *peak, *empty);
+      if (const auto build = EarlierBuild()) {
+        Launch before = LaunchIn(dir, {"QWK"});
+        before.program = *build;
+        PtySession then(before);
+        if (WaitForScreen(then, kListTop, 18, kListTitle) != Reached::kScreen) return std::nullopt;
+        if (const auto earlier_peak = PeakMemoryMib(then.pid())) {
+          std::printf("the earlier build's peak memory at the list: %.2f MiB\n", *earlier_peak);
+        }
+      }
       figures.push_back({"peak memory at the list over that", *peak - *empty, 0.5, "MiB"});
     }
     // The first packet described: the bar has rested.
@@ -676,7 +709,7 @@ std::optional<std::vector<Figure>> FirstByte() {
     if (!session.wait_until([&] { return session.bytes_written() > 0; })) return std::nullopt;
     return Seconds(session.wall_time());
   };
-  std::vector<double> ours, shell;
+  std::vector<double> ours, shell, earlier;
   for (int round = 0; round < 7; ++round) {
     const auto mine = first_byte(LaunchIn(dir, {"QWK"}));
     Launch echo = LaunchIn(dir, {"-c", "echo x"});
@@ -685,6 +718,15 @@ std::optional<std::vector<Figure>> FirstByte() {
     if (!mine || !theirs) return std::nullopt;
     ours.push_back(*mine);
     shell.push_back(*theirs);
+    if (const auto build = EarlierBuild()) {
+      Launch before = LaunchIn(dir, {"QWK"});
+      before.program = *build;
+      if (const auto then = first_byte(before)) earlier.push_back(*then);
+    }
+  }
+  if (!earlier.empty()) {
+    std::sort(earlier.begin(), earlier.end());
+    std::printf("the earlier build's first byte: %.2f ms\n", 1e3 * earlier[earlier.size() / 2]);
   }
   std::sort(ours.begin(), ours.end());
   std::sort(shell.begin(), shell.end());
