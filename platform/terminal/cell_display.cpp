@@ -362,6 +362,7 @@ Display::Redraw Display::scroll_moved_rows(std::string& out, const ScreenImage& 
   }
   out += WholeScrollRegion();
   at_.reset();
+  bottom_.reset();
   return redraw;
 }
 
