@@ -522,7 +522,7 @@ std::optional<std::vector<Figure>> TourViewer() {
       return screen.text(kViewTop + 1, kViewTextColumn, 7) == "Line 02";
     });
     figures.push_back(
-        {"one-line scroll of the viewer by hand", bytes, 163, "bytes", std::nullopt, 155});
+        {"one-line scroll of the viewer by hand", bytes, 160, "bytes", std::nullopt, 155});
   }
   auto session = OpenTourViewer(dir, 2);
   if (!session) return std::nullopt;
@@ -577,7 +577,9 @@ std::optional<std::vector<Figure>> TourMarquee() {
   if (next_turn() < 0) return std::nullopt;
   return std::vector<Figure>{
       {"one step of the scrolling message", bytes, 72, "bytes", std::nullopt, 68},
-      {"scrolling message, CPU per wall time", cpu, 2, "%"}};
+      {"scrolling message, CPU per wall time", cpu, 2, "%"},
+      // The share of a core over 10 s, as milliseconds.
+      {"scrolling message, CPU per 10 s", cpu * 100, 18, "ms"}};
 }
 
 // Peak resident memory of a running process so far, in MiB.
