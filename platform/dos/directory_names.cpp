@@ -2,10 +2,17 @@
 
 #include <algorithm>
 #include <functional>
+#include <stdexcept>
 
 #include "platform/dos/host_directory.h"
 
 namespace mopkit::dos {
+
+uint16_t DirectoryNames::Entry::NameSize(std::string_view name) {
+  // Host names are at most NAME_MAX bytes, DOS names twelve.
+  if (name.size() > UINT16_MAX) throw std::length_error("a name longer than any file system's");
+  return static_cast<uint16_t>(name.size());
+}
 
 namespace {
 
@@ -56,7 +63,7 @@ void DirectoryNames::Index::reserve(const std::deque<Entry>& entries, size_t cou
   std::vector<Slot> old(capacity);
   old.swap(slots_);
   for (const Slot& slot : old) {
-    if (slot.entry != kEmpty) place(slot.entry, HashOf(entries[slot.entry].*key_));
+    if (slot.entry != kEmpty) place(slot.entry, HashOf((entries[slot.entry].*key_)()));
   }
 }
 
@@ -69,13 +76,13 @@ std::optional<uint32_t> DirectoryNames::Index::find(const std::deque<Entry>& ent
   for (size_t at = hash & mask;; at = (at + 1) & mask) {
     const Slot& slot = slots_[at];
     if (slot.entry == kEmpty) return std::nullopt;
-    if (slot.tag == tag && entries[slot.entry].*key_ == key) return slot.entry;
+    if (slot.tag == tag && (entries[slot.entry].*key_)() == key) return slot.entry;
   }
 }
 
 void DirectoryNames::Index::insert(const std::deque<Entry>& entries, uint32_t entry) {
   reserve(entries, count_ + 1);
-  place(entry, HashOf(entries[entry].*key_));
+  place(entry, HashOf((entries[entry].*key_)()));
   ++count_;
 }
 
@@ -89,7 +96,7 @@ void DirectoryNames::Index::place(uint32_t entry, size_t hash) {
 void DirectoryNames::Index::erase(const std::deque<Entry>& entries, uint32_t entry) {
   if (slots_.empty()) return;
   const size_t mask = slots_.size() - 1;
-  size_t hole = HashOf(entries[entry].*key_) & mask;
+  size_t hole = HashOf((entries[entry].*key_)()) & mask;
   while (slots_[hole].entry != entry) {
     if (slots_[hole].entry == kEmpty) return;
     hole = (hole + 1) & mask;
@@ -97,7 +104,7 @@ void DirectoryNames::Index::erase(const std::deque<Entry>& entries, uint32_t ent
   // Entries after the hole that could not sit in their home slot move up
   // into it, so that no probe stops short of them.
   for (size_t at = (hole + 1) & mask; slots_[at].entry != kEmpty; at = (at + 1) & mask) {
-    const size_t wanted = HashOf(entries[slots_[at].entry].*key_) & mask;
+    const size_t wanted = HashOf((entries[slots_[at].entry].*key_)()) & mask;
     if (((at - wanted) & mask) >= ((at - hole) & mask)) {
       slots_[hole] = slots_[at];
       hole = at;
@@ -180,7 +187,7 @@ std::vector<DirectoryNames::Entry*> DirectoryNames::name_list(const List& host_n
     const auto holder = by_dos_.find(entries_, upper);
     if (!holder) {
       const std::string_view kept = arena_.add(host);
-      entries_.push_back({.host = kept, .dos = kept == upper ? kept : arena_.add(upper)});
+      entries_.emplace_back(kept, kept == upper ? kept : arena_.add(upper));
       by_dos_.insert(entries_, static_cast<uint32_t>(entries_.size() - 1));
       entries[i] = &entries_.back();
       continue;
@@ -188,23 +195,23 @@ std::vector<DirectoryNames::Entry*> DirectoryNames::name_list(const List& host_n
     Entry& claim = entries_[*holder];
     if (*holder < first_claim) {
       need_alias.push_back(host);
-    } else if (claim.host == host) {
+    } else if (claim.host() == host) {
       entries[i] = &claim;
-    } else if (KeepsPlainName(host, claim.host, upper)) {
+    } else if (KeepsPlainName(host, claim.host(), upper)) {
       entries[i] = &claim;
-      need_alias.push_back(claim.host);
-      claim.host = arena_.add(host);
+      need_alias.push_back(claim.host());
+      claim.set_host(arena_.add(host));
     } else {
       need_alias.push_back(host);
     }
   }
   size_t named_apart = need_alias.size();
   for (auto entry = first_claim; entry < entries_.size(); ++entry) {
-    if (entries_[entry].host != entries_[entry].dos) ++named_apart;
+    if (entries_[entry].host() != entries_[entry].dos()) ++named_apart;
   }
   by_host_.reserve(entries_, by_host_.size() + named_apart);
   for (auto entry = first_claim; entry < entries_.size(); ++entry) {
-    if (entries_[entry].host != entries_[entry].dos) by_host_.insert(entries_, entry);
+    if (entries_[entry].host() != entries_[entry].dos()) by_host_.insert(entries_, entry);
   }
   // Aliases are numbered in byte order of the host names, not listing order.
   std::sort(need_alias.begin(), need_alias.end());
@@ -213,7 +220,7 @@ std::vector<DirectoryNames::Entry*> DirectoryNames::name_list(const List& host_n
 
   // Each claim's entry, unless a twin took it over or it is an alias.
   for (const uint32_t i : fresh) {
-    if (entries[i] == nullptr || entries[i]->host != host_names[i]) {
+    if (entries[i] == nullptr || entries[i]->host() != host_names[i]) {
       entries[i] = find_host(host_names[i]);
     }
   }
@@ -233,17 +240,17 @@ DirectoryNames::Entry* DirectoryNames::find_host(std::string_view host_name) {
 std::optional<uint32_t> DirectoryNames::number_of_host(std::string_view host_name) const {
   if (IsValidShortName(host_name)) {
     const auto named = by_dos_.find(entries_, host_name);
-    if (named && entries_[*named].host == host_name) return named;
+    if (named && entries_[*named].host() == host_name) return named;
   }
   return by_host_.find(entries_, host_name);
 }
 
 DirectoryNames::Entry& DirectoryNames::bind(std::string_view host, std::string_view dos) {
-  if (const auto holder = by_dos_.find(entries_, dos); holder && entries_[*holder].host != host) {
+  if (const auto holder = by_dos_.find(entries_, dos); holder && entries_[*holder].host() != host) {
     unlink(*holder);
   }
   if (const auto known = number_of_host(host)) {
-    release(entries_[*known].dos);
+    release(entries_[*known].dos());
     unlink(*known);
   }
   return add(host, dos);
@@ -257,10 +264,10 @@ void DirectoryNames::unlink(uint32_t entry) {
 DirectoryNames::Entry& DirectoryNames::add(std::string_view host, std::string_view dos) {
   const std::string_view kept = arena_.add(host);
   Entry& entry = entries_.emplace_back();
-  entry.host = kept;
-  entry.dos = kept == dos ? kept : arena_.add(dos);
+  entry.set_host(kept);
+  entry.set_dos(kept == dos ? kept : arena_.add(dos));
   const auto number = static_cast<uint32_t>(entries_.size() - 1);
-  if (entry.host != entry.dos) by_host_.insert(entries_, number);
+  if (entry.host() != entry.dos()) by_host_.insert(entries_, number);
   by_dos_.insert(entries_, number);
   return entry;
 }

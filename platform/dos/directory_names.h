@@ -43,18 +43,36 @@ class HostNames;
 class DirectoryNames {
  public:
   struct Entry {
-    std::string_view host;
-    std::string_view dos;
     struct Listing {
       EntryIdentity identity;
       // The directory it was listed in, for as long as the kernel holds it.
       std::weak_ptr<const HeldDirectory> directory;
     };
+
+    Entry() = default;
+    Entry(std::string_view host_name, std::string_view dos_name) {
+      set_host(host_name);
+      set_dos(dos_name);
+    }
+    // The names, kept as a start and a length each: a large directory has
+    // many entries, and a view's full-width length would double their cost.
+    std::string_view host() const { return {host_, host_size_}; }
+    std::string_view dos() const { return {dos_, dos_size_}; }
+    void set_host(std::string_view name) { host_size_ = NameSize(name), host_ = name.data(); }
+    void set_dos(std::string_view name) { dos_size_ = NameSize(name), dos_ = name.data(); }
+    PaddedName padded() const { return PadName(dos()); }
+
     // Set when a search last listed the entry; apart, as few entries of a
     // large directory ever are.
     std::unique_ptr<Listing> listed;
 
-    PaddedName padded() const { return PadName(dos); }
+   private:
+    static uint16_t NameSize(std::string_view name);
+
+    const char* host_ = "";
+    const char* dos_ = "";
+    uint16_t host_size_ = 0;
+    uint16_t dos_size_ = 0;
   };
 
   // The entry of each host name, in order; names not seen before are named
@@ -72,7 +90,7 @@ class DirectoryNames {
   // Entry numbers in open addressing, found by one of the entry's names.
   class Index {
    public:
-    explicit Index(std::string_view Entry::*key) : key_(key) {}
+    explicit Index(std::string_view (Entry::*key)() const) : key_(key) {}
     size_t size() const { return count_; }
     // Room for `count` entries without growing.
     void reserve(const std::deque<Entry>& entries, size_t count);
@@ -92,7 +110,7 @@ class DirectoryNames {
     static uint32_t TagOf(size_t hash) { return static_cast<uint32_t>(hash >> 32); }
     void place(uint32_t entry, size_t hash);
 
-    std::string_view Entry::*key_;
+    std::string_view (Entry::*key_)() const;
     std::vector<Slot> slots_;
     size_t count_ = 0;
   };

@@ -99,7 +99,7 @@ DosError DosKernel::delete_file(std::string_view path) {
     report({.host_path = directory_path / location.last, .why = "not there any more"});
     return DosError::kFileNotFound;
   }
-  const std::string host_name(name->host);
+  const std::string host_name(name->host());
   const int64_t listed_size = name->listed ? name->listed->identity.size : -1;
   // A listed entry is looked for only in the directory it was listed in,
   // wherever that is now; a name never listed, or listed long ago, in the
@@ -170,7 +170,8 @@ void DosKernel::report_unreachable(std::string_view path) {
   Location location;
   if (locate(path, location, true) != DosError::kNone || !NamesOneFile(location.last)) return;
   const auto* name = names_of(location.directory).find_dos(location.last);
-  report({.host_path = host_path(location.directory) / (name ? name->host : location.last),
+  report({.host_path =
+              host_path(location.directory) / (name ? std::string(name->host()) : location.last),
           .size = name != nullptr && name->listed ? name->listed->identity.size : -1,
           .why = "its directory is not there any more"});
 }
@@ -224,7 +225,7 @@ DosError DosKernel::get_attributes(std::string_view path, uint8_t& attributes) {
   Resolved target;
   if (const DosError error = resolve(path, target); error != DosError::kNone) return error;
   attributes =
-      AttributesOf(target.host.status, ReadStoredAttributes(target.host.path), target.name->host);
+      AttributesOf(target.host.status, ReadStoredAttributes(target.host.path), target.name->host());
   return DosError::kNone;
 }
 
@@ -237,7 +238,7 @@ DosError DosKernel::set_attributes(std::string_view path, uint8_t attributes) {
       ((attributes & kDirectory) != 0) != directory) {
     return DosError::kAccessDenied;
   }
-  const uint8_t current = AttributesOf(host.status, ReadStoredAttributes(host.path), name->host);
+  const uint8_t current = AttributesOf(host.status, ReadStoredAttributes(host.path), name->host());
   const bool mode_changes = ((current ^ attributes) & kReadOnly) != 0;
   const bool stored_changes = ((current ^ attributes) & kStoredBits) != 0;
   const mode_t mode = host.status.st_mode & 07777;
@@ -317,10 +318,10 @@ DosError DosKernel::locate(std::string_view dos_path, Location& location, bool a
         as_named ? names_of(directory).find_dos(component) : find_name(directory, component);
     if (name == nullptr) return DosError::kPathNotFound;
     if (!as_named) {
-      const auto host = inspect(host_path(directory) / name->host);
+      const auto host = inspect(host_path(directory) / name->host());
       if (!host || !S_ISDIR(host->status.st_mode)) return DosError::kPathNotFound;
     }
-    directory.emplace_back(name->host);
+    directory.emplace_back(name->host());
   }
 }
 
@@ -333,7 +334,7 @@ std::optional<DosKernel::HostDir> DosKernel::directory_at(const Location& locati
   }
   const auto target = entry_at(location);
   if (!target || !S_ISDIR(target->host.status.st_mode)) return std::nullopt;
-  directory.emplace_back(target->name->host);
+  directory.emplace_back(target->name->host());
   return directory;
 }
 
@@ -341,7 +342,7 @@ std::optional<DosKernel::Resolved> DosKernel::entry_at(const Location& location)
   if (location.last.empty() || location.last == "." || location.last == "..") return std::nullopt;
   auto* name = find_name(location.directory, location.last);
   if (name == nullptr) return std::nullopt;
-  auto host = inspect(host_path(location.directory) / name->host);
+  auto host = inspect(host_path(location.directory) / name->host());
   if (!host) return std::nullopt;
   return Resolved{.name = name, .host = std::move(*host)};
 }
@@ -438,7 +439,7 @@ std::string DosKernel::dos_path_of(const HostDir& directory) {
       name = names.name(std::span(&part, 1)).front();
     }
     if (!shown.empty()) shown += '\\';
-    shown += name->dos;
+    shown += name->dos();
     parent.push_back(part);
   }
   return shown;

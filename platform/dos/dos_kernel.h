@@ -150,7 +150,7 @@ class DosKernel {
     }
     // The heap's order: the entry whose DOS name comes first is on top.
     static bool DosNameAfter(const DirectoryNames::Entry* a, const DirectoryNames::Entry* b) {
-      return b->dos < a->dos;
+      return b->dos() < a->dos();
     }
 
     uint32_t id = 0;

@@ -16,8 +16,9 @@ size_t DosKernel::matched_by_last_search() const {
   const auto search = std::find_if(searches_.begin(), searches_.end(),
                                    [&](const Search& s) { return s.id == counted_search_; });
   if (counted_search_ == 0 || search == searches_.end()) return 0;
-  const auto dots = std::count_if(search->delivered.begin(), search->delivered.end(),
-                                  [](const Search::Delivered& d) { return d.name->host.empty(); });
+  const auto dots =
+      std::count_if(search->delivered.begin(), search->delivered.end(),
+                    [](const Search::Delivered& d) { return d.name->host().empty(); });
   return search->delivered.size() - static_cast<size_t>(dots) + search->pending.size();
 }
 
@@ -26,8 +27,8 @@ ListedFile DosKernel::open_listed(std::string_view path) {
   if (name == nullptr) return {};
   const auto directory = name->listed->directory.lock();
   if (!directory)
-    return {.state = ListedFile::State::kNotListed, .host_name = std::string(name->host)};
-  return OpenListedEntry(directory->descriptor(), name->host, name->listed->identity);
+    return {.state = ListedFile::State::kNotListed, .host_name = std::string(name->host())};
+  return OpenListedEntry(directory->descriptor(), name->host(), name->listed->identity);
 }
 
 std::optional<int64_t> DosKernel::listed_size(std::string_view path) {
@@ -44,7 +45,7 @@ OwnedFd DosKernel::open_for_reading(std::string_view path) {
   const auto directory = open_directory(location.directory);
   if (!directory) return {};
   return std::move(
-      OpenListedEntry(directory->descriptor(), found->name->host, found->host.identity).fd);
+      OpenListedEntry(directory->descriptor(), found->name->host(), found->host.identity).fd);
 }
 
 }  // namespace mopkit::dos

@@ -33,8 +33,7 @@ bool MaskAdmits(uint8_t mask, uint8_t attributes) {
 }
 
 // What a subdirectory's "." and ".." are named; they are in no name table.
-const DirectoryNames::Entry kDotEntries[] = {{.host = "", .dos = ".", .listed = nullptr},
-                                             {.host = "", .dos = "..", .listed = nullptr}};
+const DirectoryNames::Entry kDotEntries[] = {{"", "."}, {"", ".."}};
 
 }  // namespace
 
@@ -73,7 +72,7 @@ DosError DosKernel::find_first(std::string_view spec, uint8_t mask, FindCursor& 
       struct stat status {};
       if (Matches(*pattern, dots->padded()) && stat_at_(AT_FDCWD, host.c_str(), status, 0) == 0) {
         search.delivered.push_back(
-            Search::Shown(dots, FindDataOf(std::string(dots->dos), status, kDirectory)));
+            Search::Shown(dots, FindDataOf(std::string(dots->dos()), status, kDirectory)));
       }
     }
   }
@@ -103,7 +102,7 @@ DosError DosKernel::find_next(FindCursor& cursor, FindData& found) {
            .time = delivered.time,
            .date = delivered.date,
            .size = delivered.size,
-           .name = std::string(delivered.name->dos)};
+           .name = std::string(delivered.name->dos())};
   return DosError::kNone;
 }
 
@@ -119,7 +118,7 @@ bool DosKernel::deliver_through(Search& search, size_t position) {
 
 std::optional<DosKernel::Search::Delivered> DosKernel::listing_of(
     Search& search, const DirectoryNames::Entry& name) {
-  const std::string host(name.host);
+  const std::string host(name.host());
   bool vanished = false;
   const auto entry = inspect(search.directory->descriptor(), host.c_str(),
                              search.host_directory / host, &vanished);
@@ -138,7 +137,7 @@ std::optional<DosKernel::Search::Delivered> DosKernel::listing_of(
   if (!MaskAdmits(search.mask, attributes)) return std::nullopt;
   // What the program is shown is what a delete of this name may remove.
   if (auto* current = search.names->find_host(host);
-      current != nullptr && current->dos == name.dos) {
+      current != nullptr && current->dos() == name.dos()) {
     current->listed = std::make_unique<DirectoryNames::Entry::Listing>(
         DirectoryNames::Entry::Listing{.identity = identity, .directory = search.directory});
   }

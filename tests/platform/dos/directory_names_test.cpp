@@ -40,7 +40,7 @@ TEST(DirectoryNames, AnExtensionIsKeptOnlyWhereDosShowsItExactly) {
            Case{"blank. ", "BLANK~1"},
        }) {
     DirectoryNames names;
-    const std::string dos(names.name(std::vector<std::string>{c.host}).front()->dos);
+    const std::string dos(names.name(std::vector<std::string>{c.host}).front()->dos());
     EXPECT_EQ(dos, c.dos) << '"' << c.host << '"';
     EXPECT_TRUE(IsValidShortName(dos)) << dos;
     // Entries are named lazily by extension: it must be the one the name gets.
@@ -52,7 +52,7 @@ TEST(DirectoryNames, AnExtensionIsKeptOnlyWhereDosShowsItExactly) {
 
 std::vector<std::string> DosNames(DirectoryNames& names, const std::vector<std::string>& hosts) {
   std::vector<std::string> dos;
-  for (const auto* entry : names.name(hosts)) dos.emplace_back(entry->dos);
+  for (const auto* entry : names.name(hosts)) dos.emplace_back(entry->dos());
   return dos;
 }
 
@@ -100,7 +100,7 @@ TEST(DirectoryNames, AnAliasStaysWithItsEntryWhenOthersComeAndGo) {
   // The plain name arriving after an alias took its shape is aliased itself.
   EXPECT_EQ(DosNames(names, {"LONGFI~1.TXT"}), std::vector<std::string>{"LONGFI~3.TXT"});
   ASSERT_NE(names.find_dos("LONGFI~1.TXT"), nullptr);
-  EXPECT_EQ(names.find_dos("LONGFI~1.TXT")->host, "longfile-b.txt");
+  EXPECT_EQ(names.find_dos("LONGFI~1.TXT")->host(), "longfile-b.txt");
   EXPECT_EQ(names.find_dos("longfi~1.txt"), nullptr) << "lookups are by the upper-case DOS name";
 }
 
@@ -170,7 +170,7 @@ TEST(DirectoryNames, ANameThatDosMakesTakesOverFromAVanishedEntry) {
   DirectoryNames names;
   DosNames(names, {"newdir"});
   names.bind("NEWDIR", "NEWDIR");
-  EXPECT_EQ(names.find_dos("NEWDIR")->host, "NEWDIR");
+  EXPECT_EQ(names.find_dos("NEWDIR")->host(), "NEWDIR");
   // The old host name, should it come back, is a new entry and gets an alias.
   EXPECT_EQ(DosNames(names, {"newdir"}), std::vector<std::string>{"NEWDIR~1"});
 }
@@ -186,8 +186,8 @@ TEST(DirectoryNames, EveryNameStaysFoundWhileEntriesAreTakenOver) {
   DirectoryNames names;
   const auto first = names.name(hosts);
   std::map<std::string, std::string> dos_of;  // host -> DOS name, as it must be
-  for (size_t i = 0; i < hosts.size(); ++i) dos_of[hosts[i]] = std::string(first[i]->dos);
-  const std::string first_host(first.front()->host), first_dos(first.front()->dos);
+  for (size_t i = 0; i < hosts.size(); ++i) dos_of[hosts[i]] = std::string(first[i]->dos());
+  const std::string first_host(first.front()->host()), first_dos(first.front()->dos());
 
   // DOS makes entries of its own: some take the name of an entry that went,
   // some rename a host entry that had an alias, some are new.
@@ -210,16 +210,16 @@ TEST(DirectoryNames, EveryNameStaysFoundWhileEntriesAreTakenOver) {
   for (const auto& [host, dos] : dos_of) {
     const auto* by_dos = names.find_dos(dos);
     ASSERT_NE(by_dos, nullptr) << dos;
-    EXPECT_EQ(by_dos->host, host) << dos;
+    EXPECT_EQ(by_dos->host(), host) << dos;
     const auto* by_host = names.find_host(host);
     ASSERT_NE(by_host, nullptr) << host;
-    EXPECT_EQ(by_host->dos, dos) << host;
+    EXPECT_EQ(by_host->dos(), dos) << host;
   }
   for (const auto& host : gone) EXPECT_EQ(names.find_host(host), nullptr) << host;
   EXPECT_EQ(names.size(), dos_of.size());
   // Entries handed out before stay where they were, names and all.
-  EXPECT_EQ(first.front()->host, first_host);
-  EXPECT_EQ(first.front()->dos, first_dos);
+  EXPECT_EQ(first.front()->host(), first_host);
+  EXPECT_EQ(first.front()->dos(), first_dos);
 }
 
 TEST(DirectoryNames, AnAliasGivenUpIsFreeForTheNextStemThatMeetsIt) {
@@ -248,12 +248,12 @@ TEST(DirectoryNames, AnAliasGivenUpIsFreeForTheNextStemThatMeetsIt) {
     }
     for (int i = 0; i < 12; ++i) second.push_back("messab-" + std::to_string(1000 + i) + ".txt");
     names.name(first);
-    ASSERT_EQ(names.find_host(first.back())->dos, c.given_up);
+    ASSERT_EQ(names.find_host(first.back())->dos(), c.given_up);
     names.bind(first.back(), "RENAMED.TXT");
     const auto given = names.name(second);
-    EXPECT_EQ(given[8]->dos, "MESSAB~9.TXT") << "one digit keeps the stem's own six";
-    EXPECT_EQ(given[c.second_index]->dos, c.second_alias);
-    EXPECT_EQ(given[c.second_index + 1]->dos, c.next_alias);
+    EXPECT_EQ(given[8]->dos(), "MESSAB~9.TXT") << "one digit keeps the stem's own six";
+    EXPECT_EQ(given[c.second_index]->dos(), c.second_alias);
+    EXPECT_EQ(given[c.second_index + 1]->dos(), c.next_alias);
   }
 }
 

@@ -58,7 +58,7 @@ std::string NamedByFullListings(const fs::path& directory) {
     const auto* name = names.find_host(part.string());
     if (name == nullptr) return "no name for " + part.string();
     if (!shown.empty()) shown += '\\';
-    shown += name->dos;
+    shown += name->dos();
     parent /= part;
   }
   return shown;
