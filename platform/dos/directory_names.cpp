@@ -118,7 +118,9 @@ std::string_view DirectoryNames::Arena::add(std::string_view text) {
   if (text.empty()) return {};
   if (text.size() > kBlockSize - used_) {
     // Not zeroed: a block's pages are touched only as names fill it.
-    blocks_.push_back(std::make_unique_for_overwrite<char[]>(std::max(kBlockSize, text.size())));
+    MallocBytes block(static_cast<char*>(std::malloc(std::max(kBlockSize, text.size()))));
+    if (!block) throw std::bad_alloc();
+    blocks_.push_back(std::move(block));
     used_ = 0;
   }
   char* const at = blocks_.back().get() + used_;
@@ -148,8 +150,21 @@ uint32_t& DirectoryNames::StemCounters::last(const Stem& stem) {
   }
 }
 
-std::vector<DirectoryNames::Entry*> DirectoryNames::name(const HostNames& host_names) {
-  return name_list(host_names);
+std::vector<DirectoryNames::Entry*> DirectoryNames::name(HostNames&& host_names) {
+  listing_ = &host_names;
+  kept_from_listing_ = false;
+  std::vector<Entry*> entries = name_list(host_names);
+  listing_ = nullptr;
+  if (kept_from_listing_) arena_.adopt(host_names.take_bytes());
+  return entries;
+}
+
+std::string_view DirectoryNames::keep(std::string_view host) {
+  if (listing_ != nullptr && listing_->holds(host)) {
+    kept_from_listing_ = true;
+    return host;
+  }
+  return arena_.add(host);
 }
 
 std::vector<DirectoryNames::Entry*> DirectoryNames::name(std::span<const std::string> host_names) {
@@ -159,16 +174,19 @@ std::vector<DirectoryNames::Entry*> DirectoryNames::name(std::span<const std::st
 template <typename List>
 std::vector<DirectoryNames::Entry*> DirectoryNames::name_list(const List& host_names) {
   std::vector<Entry*> entries(host_names.size(), nullptr);
-  std::vector<uint32_t> fresh;
+  // A bit a name, as the listing may be long.
+  std::vector<bool> fresh(host_names.size());
+  size_t fresh_count = 0;
   for (size_t i = 0; i < host_names.size(); ++i) {
     if (Entry* known = find_host(host_names[i])) {
       entries[i] = known;
     } else {
-      fresh.push_back(static_cast<uint32_t>(i));
+      fresh[i] = true;
+      ++fresh_count;
     }
   }
-  if (fresh.empty()) return entries;
-  by_dos_.reserve(entries_, by_dos_.size() + fresh.size());
+  if (fresh_count == 0) return entries;
+  by_dos_.reserve(entries_, by_dos_.size() + fresh_count);
 
   // Plain names are settled before any alias is made, so that an alias never
   // takes the name that another entry of the same listing has as itself.
@@ -176,7 +194,8 @@ std::vector<DirectoryNames::Entry*> DirectoryNames::name_list(const List& host_n
   // a twin's that keeps it rather.
   const auto first_claim = static_cast<uint32_t>(entries_.size());
   std::vector<std::string_view> need_alias;
-  for (const uint32_t i : fresh) {
+  for (size_t i = 0; i < host_names.size(); ++i) {
+    if (!fresh[i]) continue;
     const std::string_view host = host_names[i];
     const auto plain = PlainNameOf(host);
     if (!plain) {
@@ -186,7 +205,7 @@ std::vector<DirectoryNames::Entry*> DirectoryNames::name_list(const List& host_n
     const std::string& upper = *plain;
     const auto holder = by_dos_.find(entries_, upper);
     if (!holder) {
-      const std::string_view kept = arena_.add(host);
+      const std::string_view kept = keep(host);
       entries_.emplace_back(kept, kept == upper ? kept : arena_.add(upper));
       by_dos_.insert(entries_, static_cast<uint32_t>(entries_.size() - 1));
       entries[i] = &entries_.back();
@@ -200,7 +219,7 @@ std::vector<DirectoryNames::Entry*> DirectoryNames::name_list(const List& host_n
     } else if (KeepsPlainName(host, claim.host(), upper)) {
       entries[i] = &claim;
       need_alias.push_back(claim.host());
-      claim.set_host(arena_.add(host));
+      claim.set_host(keep(host));
     } else {
       need_alias.push_back(host);
     }
@@ -219,8 +238,8 @@ std::vector<DirectoryNames::Entry*> DirectoryNames::name_list(const List& host_n
   for (const std::string_view host : need_alias) give_alias(host);
 
   // Each claim's entry, unless a twin took it over or it is an alias.
-  for (const uint32_t i : fresh) {
-    if (entries[i] == nullptr || entries[i]->host() != host_names[i]) {
+  for (size_t i = 0; i < host_names.size(); ++i) {
+    if (fresh[i] && (entries[i] == nullptr || entries[i]->host() != host_names[i])) {
       entries[i] = find_host(host_names[i]);
     }
   }
@@ -262,7 +281,7 @@ void DirectoryNames::unlink(uint32_t entry) {
 }
 
 DirectoryNames::Entry& DirectoryNames::add(std::string_view host, std::string_view dos) {
-  const std::string_view kept = arena_.add(host);
+  const std::string_view kept = keep(host);
   Entry& entry = entries_.emplace_back();
   entry.set_host(kept);
   entry.set_dos(kept == dos ? kept : arena_.add(dos));

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/dos/dos_names.h"
+#include "platform/dos/host_directory.h"
 #include "platform/dos/number_runs.h"
 
 namespace mopkit::dos {
@@ -34,7 +35,6 @@ struct EntryIdentity {
 EntryIdentity IdentityOf(const struct stat& status);
 
 class HeldDirectory;
-class HostNames;
 
 // The DOS names of one host directory's entries, both ways. A name, once
 // given, stays with its host entry for the rest of the run. Names live back
@@ -76,8 +76,10 @@ class DirectoryNames {
   };
 
   // The entry of each host name, in order; names not seen before are named
-  // here. The pointers stay valid for the table's lifetime.
-  std::vector<Entry*> name(const HostNames& host_names);
+  // here. The pointers stay valid for the table's lifetime. A listing's
+  // bytes become the table's where it names entries from them, so that its
+  // names are not copied.
+  std::vector<Entry*> name(HostNames&& host_names);
   std::vector<Entry*> name(std::span<const std::string> host_names);
   Entry* find_dos(std::string_view dos_name);
   Entry* find_host(std::string_view host_name);
@@ -119,10 +121,13 @@ class DirectoryNames {
   class Arena {
    public:
     std::string_view add(std::string_view text);
+    // A block of names already written, kept as it is.
+    void adopt(MallocBytes block) { adopted_.push_back(std::move(block)); }
 
    private:
     static constexpr size_t kBlockSize = 64 * 1024;
-    std::vector<std::unique_ptr<char[]>> blocks_;
+    std::vector<MallocBytes> blocks_;
+    std::vector<MallocBytes> adopted_;
     size_t used_ = kBlockSize;
   };
 
@@ -145,6 +150,9 @@ class DirectoryNames {
 
   template <typename List>
   std::vector<Entry*> name_list(const List& host_names);
+  // Where a host name is kept: in the listing being named, where it lies
+  // there, else copied into the arena.
+  std::string_view keep(std::string_view host);
   std::optional<uint32_t> number_of_host(std::string_view host_name) const;
   Entry& add(std::string_view host, std::string_view dos);
   void give_alias(std::string_view host);
@@ -154,6 +162,10 @@ class DirectoryNames {
   void release(std::string_view dos);
 
   Arena arena_;
+  // The listing being named, whose bytes the table takes over should
+  // `kept_from_listing_` say an entry's host name lies there.
+  const HostNames* listing_ = nullptr;
+  bool kept_from_listing_ = false;
   std::deque<Entry> entries_;
   // Every entry is found by its DOS name; by its host name apart only where
   // the two differ, as they do not for a host name already valid for DOS.

@@ -30,10 +30,10 @@ std::string ComponentName(std::string_view text) {
 // Names the entries whose DOS names will have this extension.
 void NameExtension(DirectoryNames& names, const fs::path& path, std::string_view extension,
                    const std::function<void()>& check_break) {
-  const auto listing = ReadHostDirectory(
+  auto listing = ReadHostDirectory(
       path, [extension](std::string_view host) { return DosExtensionOf(host) == extension; },
       check_break);
-  if (listing) names.name(*listing);
+  if (listing) names.name(std::move(*listing));
 }
 
 // Names a host entry without reading its directory, where that gives the

@@ -51,7 +51,7 @@ DosError DosKernel::find_first(std::string_view spec, uint8_t mask, FindCursor& 
   if (!held) return DosError::kPathNotFound;
   // Only entries of a matching extension are named and looked at; the others
   // cannot match, and naming them later gives them the same names.
-  const auto listing = ReadHostDirectory(
+  auto listing = ReadHostDirectory(
       *held,
       [&pattern](std::string_view host) {
         return ExtensionMatches(*pattern, DosExtensionOf(host));
@@ -76,7 +76,7 @@ DosError DosKernel::find_first(std::string_view spec, uint8_t mask, FindCursor& 
       }
     }
   }
-  search.pending = search.names->name(*listing);
+  search.pending = search.names->name(std::move(*listing));
   std::erase_if(search.pending, [&pattern](const DirectoryNames::Entry* name) {
     return !Matches(*pattern, name->padded());
   });

@@ -5,9 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -72,10 +75,25 @@ bool HeldDirectory::lies_within(const std::filesystem::path& root) const {
 }
 
 bool HostNames::add(std::string_view name) {
-  if (name.size() > std::numeric_limits<uint32_t>::max() - bytes_.size()) return false;
-  bytes_.append(name);
-  ends_.push_back(static_cast<uint32_t>(bytes_.size()));
+  if (name.size() > std::numeric_limits<uint32_t>::max() - size_) return false;
+  if (size_ + name.size() > capacity_) {
+    const size_t capacity = std::max({size_ + name.size(), 2 * capacity_, size_t{4096}});
+    char* const grown = static_cast<char*>(std::realloc(bytes_.get(), capacity));
+    if (grown == nullptr) throw std::bad_alloc();
+    static_cast<void>(bytes_.release());
+    bytes_.reset(grown);
+    capacity_ = capacity;
+  }
+  std::copy(name.begin(), name.end(), bytes_.get() + size_);
+  size_ += name.size();
+  ends_.push_back(static_cast<uint32_t>(size_));
   return true;
+}
+
+MallocBytes HostNames::take_bytes() {
+  ends_.clear();
+  size_ = capacity_ = 0;
+  return std::move(bytes_);
 }
 
 std::optional<HostNames> ReadHostDirectory(const HeldDirectory& directory,

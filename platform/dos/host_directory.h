@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -45,8 +46,16 @@ class HeldDirectory {
   ino_t inode_;
 };
 
+// A block of bytes from malloc, freed with free.
+struct FreeBytes {
+  void operator()(char* bytes) const { std::free(bytes); }
+};
+using MallocBytes = std::unique_ptr<char[], FreeBytes>;
+
 // Names as one pass over a directory gives them, back to back in one block
-// of bytes rather than a string each.
+// of bytes rather than a string each. The block grows by realloc, which
+// moves a large one without copying it, and it can be handed over whole to
+// whoever keeps the names (see DirectoryNames::name).
 class HostNames {
  public:
   // False when the block would outgrow what it can index.
@@ -54,11 +63,20 @@ class HostNames {
   size_t size() const { return ends_.size(); }
   std::string_view operator[](size_t i) const {
     const uint32_t begin = i == 0 ? 0 : ends_[i - 1];
-    return std::string_view(bytes_).substr(begin, ends_[i] - begin);
+    return {bytes_.get() + begin, ends_[i] - begin};
   }
+  // Whether `name` is a view into the block.
+  bool holds(std::string_view name) const {
+    return !name.empty() && std::less_equal<>()(bytes_.get(), name.data()) &&
+           std::less_equal<>()(name.data() + name.size(), bytes_.get() + size_);
+  }
+  // The block, for whoever keeps views into it; the names are gone here.
+  MallocBytes take_bytes();
 
  private:
-  std::string bytes_;
+  MallocBytes bytes_;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
   std::vector<uint32_t> ends_;
 };
 
