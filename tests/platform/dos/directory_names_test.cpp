@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/dos/dos_names.h"
+#include "platform/dos/host_directory.h"
 
 namespace mopkit::dos {
 namespace {
@@ -255,6 +256,38 @@ TEST(DirectoryNames, AnAliasGivenUpIsFreeForTheNextStemThatMeetsIt) {
     EXPECT_EQ(given[c.second_index]->dos(), c.second_alias);
     EXPECT_EQ(given[c.second_index + 1]->dos(), c.next_alias);
   }
+}
+
+// A listing's names are kept where they lie once the table takes its bytes
+// over: they outlive the listing, plain names, twins, aliases and entries
+// already known alike, and a listing that names nothing new is not kept.
+TEST(DirectoryNames, NamesTakenOverFromAListingOutliveIt) {
+  const std::vector<std::string> hosts = {"A.QWK", "b.qwk", "B.QWK", "long name.qwk", "C.QWK"};
+  DirectoryNames names;
+  std::vector<std::string> expected;
+  {
+    HostNames listing;
+    for (const std::string& host : hosts) ASSERT_TRUE(listing.add(host));
+    for (const auto* entry : names.name(std::move(listing))) expected.emplace_back(entry->dos());
+  }
+  {
+    // The same names again, and one more: only the new one is named.
+    HostNames again;
+    for (const std::string& host : hosts) ASSERT_TRUE(again.add(host));
+    ASSERT_TRUE(again.add("D.QWK"));
+    const auto entries = names.name(std::move(again));
+    ASSERT_EQ(entries.size(), hosts.size() + 1);
+    EXPECT_EQ(entries.back()->host(), "D.QWK");
+  }
+  EXPECT_EQ(expected, (std::vector<std::string>{"A.QWK", "B~1.QWK", "B.QWK", "LONGNA~1.QWK",
+                                                "C.QWK"}));
+  for (size_t i = 0; i < hosts.size(); ++i) {
+    const auto* entry = names.find_host(hosts[i]);
+    ASSERT_NE(entry, nullptr) << hosts[i];
+    EXPECT_EQ(entry->host(), hosts[i]);
+    EXPECT_EQ(entry->dos(), expected[i]);
+  }
+  EXPECT_EQ(names.find_host("D.QWK")->dos(), "D.QWK");
 }
 
 }  // namespace
