@@ -232,8 +232,10 @@ void ReportScans() {
         sizes[i - 1], sizes[i], figures[i].scan_seconds / figures[i - 1].scan_seconds,
         figures[i].readdir_seconds / figures[i - 1].readdir_seconds);
   }
-  std::printf("cleanup scan peak memory, %d entries: %.1f MiB (target at most 64)\n", sizes.back(),
-              figures.back().peak_mib);
+  std::printf("cleanup scan peak memory, %d entries: %.1f MiB (target at most 32), %.0f bytes a "
+              "packet\n",
+              sizes.back(), figures.back().peak_mib,
+              figures.back().peak_mib * 1024 * 1024 / (sizes.back() / 2.0));
   const PacketDirectory empty(0);
   const double start_small_parent = StartMilliseconds(empty.path());
   std::printf(
