@@ -151,12 +151,20 @@ uint32_t& DirectoryNames::StemCounters::last(const Stem& stem) {
 }
 
 std::vector<DirectoryNames::Entry*> DirectoryNames::name(HostNames&& host_names) {
+  // Whatever way the naming ends, the listing is the table's no longer; the
+  // bytes its entries kept stay, should it end half done too.
+  struct Naming {
+    DirectoryNames& names;
+    HostNames& listing;
+    ~Naming() {
+      names.listing_ = nullptr;
+      if (names.kept_from_listing_) names.arena_.adopt(listing.take_bytes());
+    }
+  };
   listing_ = &host_names;
   kept_from_listing_ = false;
-  std::vector<Entry*> entries = name_list(host_names);
-  listing_ = nullptr;
-  if (kept_from_listing_) arena_.adopt(host_names.take_bytes());
-  return entries;
+  const Naming naming{*this, host_names};
+  return name_list(host_names);
 }
 
 std::string_view DirectoryNames::keep(std::string_view host) {
