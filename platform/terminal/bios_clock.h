@@ -16,8 +16,9 @@ std::chrono::nanoseconds TickStart(uint32_t tick);
 std::chrono::nanoseconds SinceLocalMidnight(const timespec& realtime);
 
 // SinceLocalMidnight for a clock read again and again: the local time is
-// worked out once a quarter hour of real time, as every zone's offset and
-// every change of it falls on a quarter hour.
+// worked out once a quarter hour of real time, as today's zone offsets and
+// their changes fall on quarter hours; in a zone where the local time lies
+// off them (one that counts leap seconds), at every read.
 class LocalMidnight {
  public:
   std::chrono::nanoseconds since(const timespec& realtime);

@@ -102,14 +102,16 @@ bool MustWait(ssize_t written) { return written < 0 && (errno == EAGAIN || errno
 
 // Sends all of `bytes` from the program's own flow, waiting for room with
 // `wait_mask`. `before_wait(sent)` runs before each wait, with the ending
-// signals still held.
-template <typename BeforeWait>
-void Send(std::string_view bytes, const sigset_t& wait_mask, BeforeWait before_wait) {
+// signals still held; `after_write(sent)` after each write that took bytes.
+template <typename BeforeWait, typename AfterWrite>
+void Send(std::string_view bytes, const sigset_t& wait_mask, BeforeWait before_wait,
+          AfterWrite after_write) {
   size_t sent = 0;
   while (sent < bytes.size()) {
     const ssize_t written = WriteOnce(bytes.data() + sent, bytes.size() - sent);
     if (written > 0) {
       sent += static_cast<size_t>(written);
+      after_write(sent);
     } else if (MustWait(written)) {
       before_wait(sent);
       pollfd output{shared.write_fd, POLLOUT, 0};
@@ -258,8 +260,10 @@ bool SendAfterDiscarding(const char* text, size_t length) {
     if (!SendBefore(shared.end.data() + from, start - from, deadline)) return false;
     from = start + once_length;
   }
-  return SendBefore(shared.end.data() + from, shared.end_length - from, deadline) &&
-         SendBefore(text, length, deadline);
+  if (!SendBefore(shared.end.data() + from, shared.end_length - from, deadline)) return false;
+  // All of it went out: a later re-send leaves the once-only undos out too.
+  shared.end_sent = shared.end_length.load();
+  return SendBefore(text, length, deadline);
 }
 
 bool TakeRawInput(int in_fd, int out_fd) {
@@ -342,7 +346,10 @@ void RestoreTerminal() {
   TerminalSignalsHeld held;
   if (!shared.taken) return;
   const std::string_view end(shared.end.data(), shared.end_length);
-  Send(end, held.while_waiting(), [](size_t sent) { shared.end_sent = sent; });
+  // Kept up to date at every write: a fault's signal, which nothing holds,
+  // may end the program between two of them.
+  const auto note_sent = [](size_t sent) { shared.end_sent = sent; };
+  Send(end, held.while_waiting(), note_sent, note_sent);
   shared.end_sent = end.size();
   shared.taken = false;
   tcsetattr(shared.in_fd, TCSANOW, &shared.saved);
@@ -352,11 +359,14 @@ void RestoreTerminal() {
 void WriteToTerminal(std::string_view bytes) {
   TerminalSignalsHeld held;
   size_t element_end = 0;
-  Send(bytes, held.while_waiting(), [&](size_t sent) {
-    if (sent == 0) return;  // nothing of it out yet: nothing to finish
-    if (sent >= element_end) element_end = ElementEnd(bytes, sent, element_end);
-    KeepTail(bytes.substr(sent, element_end - sent));
-  });
+  Send(
+      bytes, held.while_waiting(),
+      [&](size_t sent) {
+        if (sent == 0) return;  // nothing of it out yet: nothing to finish
+        if (sent >= element_end) element_end = ElementEnd(bytes, sent, element_end);
+        KeepTail(bytes.substr(sent, element_end - sent));
+      },
+      [](size_t) {});
   shared.tail_length = 0;
 }
 
