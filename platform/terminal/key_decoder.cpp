@@ -158,6 +158,10 @@ void KeyDecoder::feed(std::string_view bytes) {
       // Ctrl+C in what is dropped still counts.
       if (bytes.substr(0, end).find('\x03') != std::string_view::npos) emit("\x03");
       bytes.remove_prefix(end + kPasteEnd.size());
+      // As at any paste's end: what comes in its burst is the paste's too.
+      start_paste();
+      paste_depth_ = 0;
+      paste_closing_ = true;
     }
   }
   for (const char byte : bytes) {

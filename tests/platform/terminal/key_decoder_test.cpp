@@ -490,8 +490,13 @@ TEST(KeyDecoder, APasteWaitsForItsEndUntilFiveSecondsOfQuiet) {
   EXPECT_FALSE(decoder.time_left()) << "given up on";
   decoder.feed("x");
   EXPECT_EQ(Drain(decoder), Keys{"x"}) << "the keyboard works again";
-  decoder.feed("its rest \r\x1b[201~y");
-  EXPECT_EQ(Drain(decoder), Keys{"y"}) << "the rest of the paste dropped";
+  // What comes in the burst of its end is the paste's, as at any paste's
+  // end, up to a further end.
+  decoder.feed("its rest \r\x1b[201~ y\r\x1b[201~");
+  EXPECT_EQ(Drain(decoder), Keys{}) << "the rest of the paste dropped";
+  decoder.elapse(KeyDecoder::kEscapeTimeout);
+  decoder.feed("y");
+  EXPECT_EQ(Drain(decoder), Keys{"y"});
   decoder.feed("\x1b[201~z");
   EXPECT_EQ(Drain(decoder), Keys{"z"}) << "once only";
 }
