@@ -161,6 +161,7 @@ std::vector<DirectoryNames::Entry*> DirectoryNames::name(HostNames&& host_names)
       if (names.kept_from_listing_) names.arena_.adopt(listing.take_bytes());
     }
   };
+  arena_.room_to_adopt();  // the adoption at the end cannot fail then
   listing_ = &host_names;
   kept_from_listing_ = false;
   const Naming naming{*this, host_names};
@@ -194,6 +195,9 @@ std::vector<DirectoryNames::Entry*> DirectoryNames::name_list(const List& host_n
     }
   }
   if (fresh_count == 0) return entries;
+  // A listing that brings few new names is not kept for them: they are
+  // copied, so that a large directory listed again keeps one copy of its names.
+  if (listing_ != nullptr && 2 * fresh_count < host_names.size()) listing_ = nullptr;
   by_dos_.reserve(entries_, by_dos_.size() + fresh_count);
 
   // Plain names are settled before any alias is made, so that an alias never

@@ -121,7 +121,9 @@ class DirectoryNames {
   class Arena {
    public:
     std::string_view add(std::string_view text);
-    // A block of names already written, kept as it is.
+    // A block of names already written, kept as it is; with room made for
+    // it first, it does not throw.
+    void room_to_adopt() { adopted_.reserve(adopted_.size() + 1); }
     void adopt(MallocBytes block) { adopted_.push_back(std::move(block)); }
 
    private:

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace mopkit::dos {
@@ -58,6 +59,16 @@ using MallocBytes = std::unique_ptr<char[], FreeBytes>;
 // whoever keeps the names (see DirectoryNames::name).
 class HostNames {
  public:
+  HostNames() = default;
+  HostNames(HostNames&& other) noexcept { *this = std::move(other); }
+  HostNames& operator=(HostNames&& other) noexcept {
+    bytes_ = std::move(other.bytes_);
+    size_ = std::exchange(other.size_, 0);
+    capacity_ = std::exchange(other.capacity_, 0);
+    ends_ = std::exchange(other.ends_, {});
+    return *this;
+  }
+
   // False when the block would outgrow what it can index.
   bool add(std::string_view name);
   size_t size() const { return ends_.size(); }

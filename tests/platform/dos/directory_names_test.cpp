@@ -271,9 +271,11 @@ TEST(DirectoryNames, NamesTakenOverFromAListingOutliveIt) {
     for (const auto* entry : names.name(std::move(listing))) expected.emplace_back(entry->dos());
   }
   {
-    // The same names again, and one more: only the new one is named.
+    // The same names again, backwards so that a block freed and taken again
+    // would hold other bytes where the first listing's names lay, and one
+    // more: only the new one is named.
     HostNames again;
-    for (const std::string& host : hosts) ASSERT_TRUE(again.add(host));
+    for (auto host = hosts.rbegin(); host != hosts.rend(); ++host) ASSERT_TRUE(again.add(*host));
     ASSERT_TRUE(again.add("D.QWK"));
     const auto entries = names.name(std::move(again));
     ASSERT_EQ(entries.size(), hosts.size() + 1);
