@@ -276,6 +276,13 @@ std::optional<KeyCpu> MeasureKeyCpu(Launch launch) {
   return KeyCpu{1e3 * Seconds(to_list), Seconds(waited), move, page};
 }
 
+// Another program started as the program would be, in `dir`.
+Launch OtherIn(const PacketDir& dir, std::filesystem::path program, std::vector<std::string> args) {
+  Launch launch = LaunchIn(dir, std::move(args));
+  launch.program = std::move(program);
+  return launch;
+}
+
 // Another build of the program to set beside this one, named by
 // MOPKIT_BENCH_BEFORE (an earlier version, say); none when it is not set.
 std::optional<std::filesystem::path> EarlierBuild() {
@@ -293,16 +300,12 @@ std::optional<std::vector<Figure>> KeyCpuAgainstNcurses() {
   std::vector<KeyCpu> ours, reference, earlier;
   for (int round = 0; round < 3; ++round) {
     const auto mine = MeasureKeyCpu(LaunchIn(dir, {"QWK"}));
-    Launch checklist = LaunchIn(dir, {});
-    checklist.program = MOPKIT_REFERENCE_CHECKLIST;
-    const auto theirs = MeasureKeyCpu(checklist);
+    const auto theirs = MeasureKeyCpu(OtherIn(dir, MOPKIT_REFERENCE_CHECKLIST, {}));
     if (!mine || !theirs) return std::nullopt;
     ours.push_back(*mine);
     reference.push_back(*theirs);
     if (const auto build = EarlierBuild()) {
-      Launch before = LaunchIn(dir, {"QWK"});
-      before.program = *build;
-      const auto then = MeasureKeyCpu(before);
+      const auto then = MeasureKeyCpu(OtherIn(dir, *build, {"QWK"}));
       if (!then) return std::nullopt;
       earlier.push_back(*then);
     }
@@ -384,13 +387,12 @@ std::optional<std::vector<Figure>> PacketRows() {
       const auto peak = PeakMemoryMib(session.pid());
       const auto empty = EmptyProgramPeakMib();
       if (!peak || !empty) return std::nullopt;
-      std::printf("peak memory at the list on 80x25 %.2f MiB; of a C++ program that does nothing, "
-                  "linked as it is, %.2f MiB\n",
-                  *peak, *empty);
+      std::printf(
+          "peak memory at the list on 80x25 %.2f MiB; of a C++ program that does nothing, "
+          "linked as it is, %.2f MiB\n",
+          *peak, *empty);
       if (const auto build = EarlierBuild()) {
-        Launch before = LaunchIn(dir, {"QWK"});
-        before.program = *build;
-        PtySession then(before);
+        PtySession then(OtherIn(dir, *build, {"QWK"}));
         if (WaitForScreen(then, kListTop, 18, kListTitle) != Reached::kScreen) return std::nullopt;
         if (const auto earlier_peak = PeakMemoryMib(then.pid())) {
           std::printf("the earlier build's peak memory at the list: %.2f MiB\n", *earlier_peak);
@@ -714,16 +716,12 @@ std::optional<std::vector<Figure>> FirstByte() {
   std::vector<double> ours, shell, earlier;
   for (int round = 0; round < 7; ++round) {
     const auto mine = first_byte(LaunchIn(dir, {"QWK"}));
-    Launch echo = LaunchIn(dir, {"-c", "echo x"});
-    echo.program = "/bin/sh";
-    const auto theirs = first_byte(echo);
+    const auto theirs = first_byte(OtherIn(dir, "/bin/sh", {"-c", "echo x"}));
     if (!mine || !theirs) return std::nullopt;
     ours.push_back(*mine);
     shell.push_back(*theirs);
     if (const auto build = EarlierBuild()) {
-      Launch before = LaunchIn(dir, {"QWK"});
-      before.program = *build;
-      if (const auto then = first_byte(before)) earlier.push_back(*then);
+      if (const auto then = first_byte(OtherIn(dir, *build, {"QWK"}))) earlier.push_back(*then);
     }
   }
   if (!earlier.empty()) {
@@ -749,13 +747,11 @@ int Run(const std::vector<std::string_view>& only) {
   std::printf("program: %s\n", MopkitBinary().c_str());
   bool all_met = true;
   bool all_ran = true;
-  const Section sections[] = {
-      {"whole-run", WholeRun},   {"first-paint", BannerFirstPaint},
-      {"list", ListOf255},       {"key-cpu", KeyCpuAgainstNcurses},
-      {"packet-rows", PacketRows}, {"pauses", PauseLengths},
-      {"first-byte", FirstByte}, {"viewer", TourViewer},
-      {"message", TourMarquee},
-      {"long-line", TourLongLine}};
+  const Section sections[] = {{"whole-run", WholeRun},     {"first-paint", BannerFirstPaint},
+                              {"list", ListOf255},         {"key-cpu", KeyCpuAgainstNcurses},
+                              {"packet-rows", PacketRows}, {"pauses", PauseLengths},
+                              {"first-byte", FirstByte},   {"viewer", TourViewer},
+                              {"message", TourMarquee},    {"long-line", TourLongLine}};
   for (const Section& section : sections) {
     if (!only.empty() && std::find(only.begin(), only.end(), section.name) == only.end()) continue;
     const auto figures = section.measure();
