@@ -72,7 +72,7 @@ using Naming = std::map<std::string, std::string>;  // host name to DOS name
 Naming NameAll(DirectoryNames& names, const std::vector<std::string>& hosts) {
   Naming naming;
   const auto entries = names.name(hosts);
-  for (size_t i = 0; i < hosts.size(); ++i) naming[hosts[i]] = entries[i]->dos;
+  for (size_t i = 0; i < hosts.size(); ++i) naming[hosts[i]] = entries[i]->dos();
   return naming;
 }
 
@@ -97,7 +97,7 @@ void CheckNaming(DirectoryNames& names, const Naming& naming) {
     Require(mopkit::dos::IsValidShortName(dos));
     Require(taken.insert(dos).second);
     Require(mopkit::dos::DosExtensionOf(host) == ExtensionOfDosName(dos));
-    Require(names.find_dos(dos) != nullptr && names.find_dos(dos)->host == host);
+    Require(names.find_dos(dos) != nullptr && names.find_dos(dos)->host() == host);
     Require(mopkit::dos::Matches(*packets, mopkit::dos::PadName(dos)) == EndsLikeAPacket(host));
   }
 }
