@@ -1,6 +1,7 @@
 #include "platform/terminal/cell_display.h"
 
 #include <algorithm>
+#include <array>
 #include <bitset>
 #include <functional>
 #include <span>
@@ -38,30 +39,63 @@ std::string Glyph(const ScreenCell& cell, const CellStyle& style) {
   return style.hidden ? std::string(" ") : Cp437ToUtf8(cell.character);
 }
 
-int GlyphBytes(uint8_t character) {
-  const char32_t glyph = Cp437ToUnicode(character);
-  return glyph < 0x80 ? 1 : glyph < 0x800 ? 2 : 3;
+// What the costing asks of every cell, worked out once for each character
+// and each attribute in each colour mode.
+struct CellFacts {
+  std::array<uint8_t, 256> glyph_bytes{};
+  std::array<bool, 256> space{};  // shows as U+0020
+  std::array<bool, 256> blank{};  // shows as U+0020 or U+00A0
+  // The attributes whose cells show as blanks whatever they hold, and the
+  // rendition whose erase leaves a blank of each as it should show.
+  std::array<std::array<bool, 256>, 3> hidden{};
+  std::array<std::array<std::optional<CellStyle>, 256>, 3> erased{};
+  // A blank in the attribute still shows: a background other than black, or
+  // an underline.
+  std::array<std::array<bool, 256>, 3> blank_shows{};
+};
+
+CellFacts WorkOutFacts() {
+  CellFacts facts;
+  for (int value = 0; value < 256; ++value) {
+    const auto byte = static_cast<uint8_t>(value);
+    const char32_t glyph = Cp437ToUnicode(byte);
+    facts.glyph_bytes[byte] = glyph < 0x80 ? 1 : glyph < 0x800 ? 2 : 3;
+    facts.space[byte] = glyph == U' ';
+    facts.blank[byte] = glyph == U' ' || glyph == U'\u00A0';
+    for (const ColourMode mode :
+         {ColourMode::kSixteen, ColourMode::kEight, ColourMode::kMonochrome}) {
+      CellStyle style = StyleFor(byte, mode);
+      const auto m = static_cast<size_t>(mode);
+      facts.hidden[m][byte] = style.hidden;
+      const bool on_black = !style.reverse && (style.background == 0 || style.background == 40);
+      facts.blank_shows[m][byte] = !on_black || style.underline;
+      style.hidden = false;
+      if (!style.bold && !style.underline && !style.reverse) facts.erased[m][byte] = style;
+    }
+  }
+  return facts;
 }
+
+// Set up once, as the program loads: the costing reads it cell by cell.
+const CellFacts kFacts = WorkOutFacts();
+
+int GlyphBytes(uint8_t character) { return kFacts.glyph_bytes[character]; }
 
 // A cell holds something when it shows a glyph, an underline or a
 // background other than black.
 bool ShowsAnything(const ScreenCell& cell, ColourMode mode) {
-  const CellStyle style = StyleFor(cell.attribute, mode);
-  const bool blank = style.hidden || Cp437ToUnicode(cell.character) == U' ' ||
-                     Cp437ToUnicode(cell.character) == U'\u00A0';
-  const bool on_black = !style.reverse && (style.background == 0 || style.background == 40);
-  return !blank || !on_black || style.underline;
+  const auto m = static_cast<size_t>(mode);
+  const bool blank = kFacts.hidden[m][cell.attribute] || kFacts.blank[cell.character];
+  return !blank || kFacts.blank_shows[m][cell.attribute];
 }
 
 // The rendition whose erase leaves this cell as it should show: a blank
 // without bold, underline or inverse, which erased cells do not take on
 // most terminals.
 std::optional<CellStyle> ErasedStyle(const ScreenCell& cell, ColourMode mode) {
-  CellStyle style = StyleFor(cell.attribute, mode);
-  if (!style.hidden && Cp437ToUnicode(cell.character) != U' ') return std::nullopt;
-  if (style.bold || style.underline || style.reverse) return std::nullopt;
-  style.hidden = false;
-  return style;
+  const auto m = static_cast<size_t>(mode);
+  if (!kFacts.hidden[m][cell.attribute] && !kFacts.space[cell.character]) return std::nullopt;
+  return kFacts.erased[m][cell.attribute];
 }
 
 // The rendition whose erase leaves the most cells of rows top..bottom, in
@@ -173,7 +207,8 @@ std::optional<Scroll> BestScroll(const ScreenImage& wanted, const ScreenImage& s
   // Drawing a freed row whole, worked out for the rows that may be freed.
   std::array<std::optional<int>, kScreenRows + 1> whole{};
   const auto whole_cost = [&](int row) {
-    if (!whole[row]) whole[row] = DrawCost(Row(wanted, row), std::nullopt, columns, mode, fill(row));
+    if (!whole[row])
+      whole[row] = DrawCost(Row(wanted, row), std::nullopt, columns, mode, fill(row));
     return *whole[row];
   };
   std::optional<Scroll> best;
