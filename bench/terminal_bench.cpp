@@ -219,16 +219,29 @@ std::optional<double> PeakMemoryMib(pid_t pid);
 // wall time from the first byte written to the list.
 struct KeyCpu {
   double to_list_ms;
-  double waited_s;
+  double pauses_ms;  // of it, what the pauses on the way cost
   double move_us;
   double page_us;
+  double own_ms = 0;  // to the list, without the pauses
 };
 
-std::optional<KeyCpu> MeasureKeyCpu(Launch launch) {
+// `banner`: the program shows the banner first, whose 3 s pause tells what
+// a second of pausing costs it, and so the pauses on its way to the list.
+std::optional<KeyCpu> MeasureKeyCpu(const Launch& launch, bool banner) {
   PtySession session(launch);
   const TerminalScreen& screen = session.screen();
   if (!session.wait_until([&] { return session.bytes_written() > 0; })) return std::nullopt;
   const auto first_byte = session.wall_time();
+  double pause_share = 0;
+  if (banner) {
+    if (!WaitForBanner(session)) return std::nullopt;
+    const auto cpu_before = session.cpu_time();
+    const auto wall_before = session.wall_time();
+    if (!session.wait_until([&] { return screen.text(12, 16, CodePoints(kReaders)) != kReaders; }))
+      return std::nullopt;
+    pause_share = Seconds(session.cpu_time() - cpu_before) /
+                  Seconds(session.wall_time() - wall_before);
+  }
   if (!session.wait_for_text(kListTop, 18, kListTitle, milliseconds(20000))) return std::nullopt;
   const auto to_list = session.cpu_time();
   const auto waited = session.wall_time() - first_byte;
@@ -273,7 +286,7 @@ std::optional<KeyCpu> MeasureKeyCpu(Launch launch) {
       },
       kPages);
   if (move < 0 || page < 0) return std::nullopt;
-  return KeyCpu{1e3 * Seconds(to_list), Seconds(waited), move, page};
+  return KeyCpu{1e3 * Seconds(to_list), 1e3 * pause_share * Seconds(waited), move, page};
 }
 
 // Another program started as the program would be, in `dir`.
@@ -299,13 +312,13 @@ std::optional<std::vector<Figure>> KeyCpuAgainstNcurses() {
   AddPackets(dir, 255);
   std::vector<KeyCpu> ours, reference, earlier;
   for (int round = 0; round < 3; ++round) {
-    const auto mine = MeasureKeyCpu(LaunchIn(dir, {"QWK"}));
-    const auto theirs = MeasureKeyCpu(OtherIn(dir, MOPKIT_REFERENCE_CHECKLIST, {}));
+    const auto mine = MeasureKeyCpu(LaunchIn(dir, {"QWK"}), true);
+    const auto theirs = MeasureKeyCpu(OtherIn(dir, MOPKIT_REFERENCE_CHECKLIST, {}), false);
     if (!mine || !theirs) return std::nullopt;
     ours.push_back(*mine);
     reference.push_back(*theirs);
     if (const auto build = EarlierBuild()) {
-      const auto then = MeasureKeyCpu(OtherIn(dir, *build, {"QWK"}));
+      const auto then = MeasureKeyCpu(OtherIn(dir, *build, {"QWK"}), true);
       if (!then) return std::nullopt;
       earlier.push_back(*then);
     }
@@ -315,32 +328,29 @@ std::optional<std::vector<Figure>> KeyCpuAgainstNcurses() {
               [figure](const KeyCpu& a, const KeyCpu& b) { return a.*figure < b.*figure; });
     return runs[runs.size() / 2].*figure;
   };
+  // Each run's CPU to the list without what its pauses cost it.
+  for (std::vector<KeyCpu>* runs : {&ours, &earlier}) {
+    for (KeyCpu& run : *runs) run.own_ms = run.to_list_ms - run.pauses_ms;
+  }
   const double move = median(ours, &KeyCpu::move_us);
   const double page = median(ours, &KeyCpu::page_us);
-  const double to_list = median(ours, &KeyCpu::to_list_ms);
-  // The banner's and the search's pauses, some 4 s of the way to the list,
-  // at what a pause of the same length costs on its own.
-  const auto pause = bench::MeasurePause(3);
-  if (!pause) return std::nullopt;
-  const double pauses_ms = 1e3 * pause->cpu_share * median(ours, &KeyCpu::waited_s);
+  const double own = median(ours, &KeyCpu::own_ms);
   std::printf(
       "CPU per key, medians of 3: bar move %.0f us, PgDn/PgUp %.0f us, start to the list %.1f ms\n"
-      "(%.1f ms of it in %.1f s of pauses); the ncurses checklist of the same rows: %.0f us, %.0f "
-      "us, %.1f ms\n",
-      move, page, to_list, pauses_ms, median(ours, &KeyCpu::waited_s),
+      "(%.1f ms of it in its pauses); the ncurses checklist of the same rows: %.0f us, %.0f us, "
+      "%.1f ms\n",
+      move, page, median(ours, &KeyCpu::to_list_ms), median(ours, &KeyCpu::pauses_ms),
       median(reference, &KeyCpu::move_us), median(reference, &KeyCpu::page_us),
       median(reference, &KeyCpu::to_list_ms));
   if (!earlier.empty()) {
     std::printf("the earlier build: %.0f us, %.0f us, %.1f ms (%.1f ms without the pauses)\n",
                 median(earlier, &KeyCpu::move_us), median(earlier, &KeyCpu::page_us),
-                median(earlier, &KeyCpu::to_list_ms),
-                median(earlier, &KeyCpu::to_list_ms) -
-                    1e3 * pause->cpu_share * median(earlier, &KeyCpu::waited_s));
+                median(earlier, &KeyCpu::to_list_ms), median(earlier, &KeyCpu::own_ms));
   }
   return std::vector<Figure>{
       {"CPU per bar move", move, 150, "us"},
       {"CPU per PgDn or PgUp", page, 180, "us"},
-      {"own CPU to the drawn list, pauses out", to_list - pauses_ms, 4, "ms"},
+      {"own CPU to the drawn list, pauses out", own, 4, "ms"},
   };
 }
 
