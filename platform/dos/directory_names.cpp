@@ -336,6 +336,34 @@ void DirectoryNames::give_alias(std::string_view host) {
   add(host, alias);
 }
 
+const DirectoryNames::Entry::Listing* DirectoryNames::listing(const Entry& entry) const {
+  return entry.listing_ == 0 ? nullptr : &listings_[entry.listing_ - 1];
+}
+
+DirectoryNames::Entry::Listing* DirectoryNames::listing(const Entry& entry) {
+  return entry.listing_ == 0 ? nullptr : &listings_[entry.listing_ - 1];
+}
+
+void DirectoryNames::list(Entry& entry, Entry::Listing listing) {
+  if (entry.listing_ == 0) {
+    if (free_listings_.empty()) {
+      listings_.push_back(std::move(listing));
+      entry.listing_ = static_cast<uint32_t>(listings_.size());
+      return;
+    }
+    entry.listing_ = free_listings_.back();
+    free_listings_.pop_back();
+  }
+  listings_[entry.listing_ - 1] = std::move(listing);
+}
+
+void DirectoryNames::unlist(Entry& entry) {
+  if (entry.listing_ == 0) return;
+  listings_[entry.listing_ - 1] = {};
+  free_listings_.push_back(entry.listing_);
+  entry.listing_ = 0;
+}
+
 void DirectoryNames::release(std::string_view dos) {
   // An alias is its prefix, a '~', the number and its extension; the prefix
   // may hold a '~' itself, the number never does.

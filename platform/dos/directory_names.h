@@ -62,17 +62,16 @@ class DirectoryNames {
     void set_dos(std::string_view name) { dos_size_ = NameSize(name), dos_ = name.data(); }
     PaddedName padded() const { return PadName(dos()); }
 
-    // Set when a search last listed the entry; apart, as few entries of a
-    // large directory ever are.
-    std::unique_ptr<Listing> listed;
-
    private:
+    friend class DirectoryNames;
     static uint16_t NameSize(std::string_view name);
 
     const char* host_ = "";
     const char* dos_ = "";
     uint16_t host_size_ = 0;
     uint16_t dos_size_ = 0;
+    // Where the table keeps its listing, counted from 1; 0 for none.
+    uint32_t listing_ = 0;
   };
 
   // The entry of each host name, in order; names not seen before are named
@@ -86,6 +85,15 @@ class DirectoryNames {
   // Names an entry that DOS itself has just made, taking the name over from
   // an entry that no longer exists.
   Entry& bind(std::string_view host, std::string_view dos);
+
+  // What the search that last listed the entry saw of it; none when no
+  // search has, or since its delete. Kept apart from the entries, as few of
+  // a large directory are ever listed. A pointer stays valid until the next
+  // call of list().
+  const Entry::Listing* listing(const Entry& entry) const;
+  Entry::Listing* listing(const Entry& entry);
+  void list(Entry& entry, Entry::Listing listing);
+  void unlist(Entry& entry);
   size_t size() const { return by_dos_.size(); }
 
  private:
@@ -164,6 +172,8 @@ class DirectoryNames {
   void release(std::string_view dos);
 
   Arena arena_;
+  std::vector<Entry::Listing> listings_;
+  std::vector<uint32_t> free_listings_;  // numbers of listings given up
   // The listing being named, whose bytes the table takes over should
   // `kept_from_listing_` say an entry's host name lies there.
   const HostNames* listing_ = nullptr;

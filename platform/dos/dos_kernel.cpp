@@ -99,13 +99,18 @@ DosError DosKernel::delete_file(std::string_view path) {
     report({.host_path = directory_path / location.last, .why = "not there any more"});
     return DosError::kFileNotFound;
   }
+  DirectoryNames& names = names_of(location.directory);
   const std::string host_name(name->host());
-  const int64_t listed_size = name->listed ? name->listed->identity.size : -1;
+  // What the listing saw, taken now: the checks below go by it.
+  const DirectoryNames::Entry::Listing* const listing = names.listing(*name);
+  const bool was_listed = listing != nullptr;
+  const EntryIdentity listed_identity = was_listed ? listing->identity : EntryIdentity{};
+  const int64_t listed_size = was_listed ? listed_identity.size : -1;
   // A listed entry is looked for only in the directory it was listed in,
   // wherever that is now; a name never listed, or listed long ago, in the
   // directory its path leads to now.
   std::shared_ptr<const HeldDirectory> directory;
-  if (name->listed) directory = name->listed->directory.lock();
+  if (listing) directory = listing->directory.lock();
   if (!directory) directory = open_directory(location.directory);
   if (!directory) {
     report({.host_path = directory_path / host_name,
@@ -130,7 +135,7 @@ DosError DosKernel::delete_file(std::string_view path) {
   if ((host->status.st_mode & S_IWUSR) == 0) return refuse(DosError::kAccessDenied, "read-only");
   // The user chose the file that the search listed, not one put in its place
   // or written since.
-  if (name->listed && name->listed->identity != host->identity) {
+  if (was_listed && listed_identity != host->identity) {
     return refuse(DosError::kAccessDenied, "replaced or changed since it was listed");
   }
   removal.outcome = remove_entry(*directory, host_name, directory_now, host->entry, removal.why);
@@ -138,7 +143,7 @@ DosError DosKernel::delete_file(std::string_view path) {
     return refuse(DosError::kAccessDenied, std::move(removal.why));
   }
   report(std::move(removal));
-  name->listed.reset();
+  names.unlist(*name);
   return DosError::kNone;
 }
 
@@ -169,10 +174,12 @@ void DosKernel::report(Removal removal) const {
 void DosKernel::report_unreachable(std::string_view path) {
   Location location;
   if (locate(path, location, true) != DosError::kNone || !NamesOneFile(location.last)) return;
-  const auto* name = names_of(location.directory).find_dos(location.last);
+  auto& names = names_of(location.directory);
+  const auto* name = names.find_dos(location.last);
+  const auto* listing = name != nullptr ? names.listing(*name) : nullptr;
   report({.host_path =
               host_path(location.directory) / (name ? std::string(name->host()) : location.last),
-          .size = name != nullptr && name->listed ? name->listed->identity.size : -1,
+          .size = listing != nullptr ? listing->identity.size : -1,
           .why = "its directory is not there any more"});
 }
 
@@ -232,7 +239,7 @@ DosError DosKernel::get_attributes(std::string_view path, uint8_t& attributes) {
 DosError DosKernel::set_attributes(std::string_view path, uint8_t attributes) {
   Resolved target;
   if (const DosError error = resolve(path, target); error != DosError::kNone) return error;
-  const auto& [name, host] = target;
+  const auto& [name, names, host] = target;
   const bool directory = S_ISDIR(host.status.st_mode);
   if ((attributes & ~(kStoredBits | kReadOnly | kDirectory)) != 0 ||
       ((attributes & kDirectory) != 0) != directory) {
@@ -254,11 +261,11 @@ DosError DosKernel::set_attributes(std::string_view path, uint8_t attributes) {
   }
   // The change moved the file's change time: a file that was still the one
   // listed stays listed, as it is now.
-  if (name->listed && name->listed->identity == host.identity) {
+  if (auto* listing = names->listing(*name); listing && listing->identity == host.identity) {
     const auto changed = inspect(host.path);
     if (changed && changed->identity.device == host.identity.device &&
         changed->identity.inode == host.identity.inode) {
-      name->listed->identity = changed->identity;
+      listing->identity = changed->identity;
     }
   }
   return DosError::kNone;
@@ -344,7 +351,7 @@ std::optional<DosKernel::Resolved> DosKernel::entry_at(const Location& location)
   if (name == nullptr) return std::nullopt;
   auto host = inspect(host_path(location.directory) / name->host());
   if (!host) return std::nullopt;
-  return Resolved{.name = name, .host = std::move(*host)};
+  return Resolved{.name = name, .names = &names_of(location.directory), .host = std::move(*host)};
 }
 
 fs::path DosKernel::host_path(const HostDir& directory) const {

@@ -124,6 +124,7 @@ class DosKernel {
 
   struct Resolved {
     DirectoryNames::Entry* name = nullptr;
+    DirectoryNames* names = nullptr;  // the table the entry is in
     HostEntry host;
   };
 
@@ -163,8 +164,13 @@ class DosKernel {
     std::vector<Delivered> delivered;
   };
 
-  // The entry a path names among the names given so far, if it was listed.
-  const DirectoryNames::Entry* listed_entry(std::string_view path);
+  // The entry a path names among the names given so far, and what its
+  // listing saw, if it was listed.
+  struct ListedEntry {
+    const DirectoryNames::Entry* name;
+    const DirectoryNames::Entry::Listing* listing;
+  };
+  std::optional<ListedEntry> listed_entry(std::string_view path);
   // Delivers the search's entries up to `position`; false when it has fewer.
   bool deliver_through(Search& search, size_t position);
   // What find next shows of a pending match, taken as listed; none when it

@@ -5,11 +5,14 @@
 
 namespace mopkit::dos {
 
-const DirectoryNames::Entry* DosKernel::listed_entry(std::string_view path) {
+std::optional<DosKernel::ListedEntry> DosKernel::listed_entry(std::string_view path) {
   Location location;
-  if (locate(path, location, true) != DosError::kNone) return nullptr;
-  const auto* name = names_of(location.directory).find_dos(location.last);
-  return name != nullptr && name->listed ? name : nullptr;
+  if (locate(path, location, true) != DosError::kNone) return std::nullopt;
+  auto& names = names_of(location.directory);
+  const auto* name = names.find_dos(location.last);
+  const auto* listing = name != nullptr ? names.listing(*name) : nullptr;
+  if (listing == nullptr) return std::nullopt;
+  return ListedEntry{.name = name, .listing = listing};
 }
 
 size_t DosKernel::matched_by_last_search() const {
@@ -23,18 +26,19 @@ size_t DosKernel::matched_by_last_search() const {
 }
 
 ListedFile DosKernel::open_listed(std::string_view path) {
-  const auto* name = listed_entry(path);
-  if (name == nullptr) return {};
-  const auto directory = name->listed->directory.lock();
-  if (!directory)
-    return {.state = ListedFile::State::kNotListed, .host_name = std::string(name->host())};
-  return OpenListedEntry(directory->descriptor(), name->host(), name->listed->identity);
+  const auto listed = listed_entry(path);
+  if (!listed) return {};
+  const auto directory = listed->listing->directory.lock();
+  if (!directory) {
+    return {.state = ListedFile::State::kNotListed, .host_name = std::string(listed->name->host())};
+  }
+  return OpenListedEntry(directory->descriptor(), listed->name->host(), listed->listing->identity);
 }
 
 std::optional<int64_t> DosKernel::listed_size(std::string_view path) {
-  const auto* name = listed_entry(path);
-  if (name == nullptr) return std::nullopt;
-  return name->listed->identity.size;
+  const auto listed = listed_entry(path);
+  if (!listed) return std::nullopt;
+  return listed->listing->identity.size;
 }
 
 OwnedFd DosKernel::open_for_reading(std::string_view path) {

@@ -138,8 +138,7 @@ std::optional<DosKernel::Search::Delivered> DosKernel::listing_of(
   // What the program is shown is what a delete of this name may remove.
   if (auto* current = search.names->find_host(host);
       current != nullptr && current->dos() == name.dos()) {
-    current->listed = std::make_unique<DirectoryNames::Entry::Listing>(
-        DirectoryNames::Entry::Listing{.identity = identity, .directory = search.directory});
+    search.names->list(*current, {.identity = identity, .directory = search.directory});
   }
   return Search::Shown(&name, FindDataOf({}, status, attributes));
 }

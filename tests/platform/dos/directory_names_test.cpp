@@ -281,8 +281,8 @@ TEST(DirectoryNames, NamesTakenOverFromAListingOutliveIt) {
     ASSERT_EQ(entries.size(), hosts.size() + 1);
     EXPECT_EQ(entries.back()->host(), "D.QWK");
   }
-  EXPECT_EQ(expected, (std::vector<std::string>{"A.QWK", "B~1.QWK", "B.QWK", "LONGNA~1.QWK",
-                                                "C.QWK"}));
+  EXPECT_EQ(expected,
+            (std::vector<std::string>{"A.QWK", "B~1.QWK", "B.QWK", "LONGNA~1.QWK", "C.QWK"}));
   for (size_t i = 0; i < hosts.size(); ++i) {
     const auto* entry = names.find_host(hosts[i]);
     ASSERT_NE(entry, nullptr) << hosts[i];
@@ -290,6 +290,30 @@ TEST(DirectoryNames, NamesTakenOverFromAListingOutliveIt) {
     EXPECT_EQ(entry->dos(), expected[i]);
   }
   EXPECT_EQ(names.find_host("D.QWK")->dos(), "D.QWK");
+}
+
+// What a listing saw is kept per entry apart from the entries: an entry
+// never listed has none, one given up is gone, and the room it leaves is
+// taken by the next entry listed without touching the others'.
+TEST(DirectoryNames, EachEntryKeepsOnlyItsOwnListing) {
+  DirectoryNames names;
+  const auto entries = names.name(std::vector<std::string>{"A.QWK", "B.QWK", "C.QWK"});
+  const auto identity = [](ino_t inode) { return EntryIdentity{.inode = inode, .size = 10}; };
+  EXPECT_EQ(names.listing(*entries[0]), nullptr);
+  names.list(*entries[0], {.identity = identity(1)});
+  names.list(*entries[1], {.identity = identity(2)});
+  names.list(*entries[1], {.identity = identity(3)});  // listed again: the same room
+  names.unlist(*entries[0]);
+  names.list(*entries[2], {.identity = identity(4)});
+  EXPECT_EQ(names.listing(*entries[0]), nullptr);
+  ASSERT_NE(names.listing(*entries[1]), nullptr);
+  EXPECT_EQ(names.listing(*entries[1])->identity, identity(3));
+  ASSERT_NE(names.listing(*entries[2]), nullptr);
+  EXPECT_EQ(names.listing(*entries[2])->identity, identity(4));
+  names.unlist(*entries[0]);  // once more: nothing to give up
+  names.list(*entries[0], {.identity = identity(5)});
+  EXPECT_EQ(names.listing(*entries[0])->identity, identity(5));
+  EXPECT_EQ(names.listing(*entries[2])->identity, identity(4));
 }
 
 }  // namespace
