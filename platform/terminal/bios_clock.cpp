@@ -37,13 +37,12 @@ std::chrono::nanoseconds LocalMidnight::since(const timespec& realtime) {
   if (quarter != quarter_) {
     quarter_start_ = SinceLocalMidnight(timespec{static_cast<time_t>(quarter * kQuarter), 0});
     quarter_ = quarter;
+    // A zone whose local time is no whole quarter hour off the real one (one
+    // that counts leap seconds, an old offset of odd seconds) may pass local
+    // midnight within the quarter: it is asked at every read.
+    on_a_quarter_ = quarter_start_ % std::chrono::minutes{15} == std::chrono::nanoseconds::zero();
   }
-  // A zone whose local time is no whole quarter hour off the real one (one
-  // that counts leap seconds, an old offset of odd seconds) may pass local
-  // midnight within the quarter: it is asked at every read.
-  if (quarter_start_ % std::chrono::minutes{15} != std::chrono::nanoseconds::zero()) {
-    return SinceLocalMidnight(realtime);
-  }
+  if (!on_a_quarter_) return SinceLocalMidnight(realtime);
   return quarter_start_ + std::chrono::seconds{realtime.tv_sec - quarter * kQuarter} +
          std::chrono::nanoseconds{realtime.tv_nsec};
 }

@@ -26,6 +26,7 @@ class LocalMidnight {
  private:
   int64_t quarter_ = -1;  // the quarter hour, in real time, worked out
   std::chrono::nanoseconds quarter_start_{};
+  bool on_a_quarter_ = false;  // the local time lies on the quarter hours
 };
 
 // The time of day of a clock that read `start` since midnight and has run
