@@ -1,7 +1,7 @@
 #include "app/banner.h"
 
-#include "platform/console.h"
 #include "platform/core/pc_colours.h"
+#include "platform/program/console.h"
 #include "screen/frames.h"
 #include "screen/screen_writer.h"
 

@@ -8,10 +8,10 @@
 #include "app/packet_kind.h"
 #include "biosutil/directory_scan.h"
 #include "biosutil/dos_paths.h"
-#include "biosutil/file_picker.h"
-#include "platform/console.h"
+#include "biosutil/picker/file_picker.h"
 #include "platform/core/pc_colours.h"
 #include "platform/core/pc_screen.h"
+#include "platform/program/console.h"
 #include "screen/frames.h"
 #include "screen/screen_writer.h"
 

@@ -4,8 +4,8 @@
 
 #include "app/banner.h"
 #include "biosutil/dos_paths.h"
-#include "platform/console.h"
 #include "platform/core/pc_colours.h"
+#include "platform/program/console.h"
 #include "screen/choice_bar.h"
 
 namespace mopkit {

@@ -15,9 +15,9 @@
 #include "biosutil/file_attributes.h"
 #include "biosutil/machine_info.h"
 #include "bits/bit_strings.h"
-#include "platform/console.h"
 #include "platform/core/pc_colours.h"
-#include "platform/interrupts.h"
+#include "platform/program/console.h"
+#include "platform/program/interrupts.h"
 #include "screen/check_list.h"
 #include "screen/choice_bar.h"
 #include "screen/edit_line.h"
@@ -26,7 +26,7 @@
 #include "screen/screen_copy.h"
 #include "screen/screen_writer.h"
 #include "screen/tag_list.h"
-#include "screen/text_file_view.h"
+#include "screen/viewer/text_file_view.h"
 
 namespace mopkit {
 

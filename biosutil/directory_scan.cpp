@@ -10,8 +10,8 @@
 #include "biosutil/dos_call.h"
 #include "biosutil/dos_paths.h"
 #include "platform/dos/dos_record.h"
-#include "platform/hardware.h"
-#include "platform/interrupts.h"
+#include "platform/program/hardware.h"
+#include "platform/program/interrupts.h"
 
 namespace mopkit {
 

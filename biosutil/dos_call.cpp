@@ -1,8 +1,8 @@
 #include "biosutil/dos_call.h"
 
 #include "platform/dos/dos_record.h"
-#include "platform/hardware.h"
-#include "platform/interrupts.h"
+#include "platform/program/hardware.h"
+#include "platform/program/interrupts.h"
 
 namespace mopkit {
 

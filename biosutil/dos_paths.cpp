@@ -4,8 +4,8 @@
 
 #include "biosutil/dos_call.h"
 #include "platform/core/cp437.h"
-#include "platform/hardware.h"
-#include "platform/interrupts.h"
+#include "platform/program/hardware.h"
+#include "platform/program/interrupts.h"
 
 namespace mopkit {
 

@@ -7,8 +7,8 @@
 
 #include "biosutil/dos_paths.h"
 #include "bits/bit_strings.h"
-#include "platform/hardware.h"
-#include "platform/interrupts.h"
+#include "platform/program/hardware.h"
+#include "platform/program/interrupts.h"
 
 namespace mopkit {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <string_view>
 
-#include "platform/console.h"
 #include "platform/core/pc_colours.h"
 #include "platform/core/pc_keys.h"
 #include "platform/core/pc_screen.h"
+#include "platform/program/console.h"
 #include "screen/check_list_model.h"
 #include "screen/frames.h"
 #include "screen/screen_writer.h"

@@ -3,9 +3,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/console.h"
 #include "platform/core/pc_colours.h"
 #include "platform/core/pc_keys.h"
+#include "platform/program/console.h"
 #include "screen/frames.h"
 #include "screen/screen_writer.h"
 

@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "platform/console.h"
 #include "platform/core/pc_colours.h"
 #include "platform/core/pc_keys.h"
 #include "platform/core/pc_screen.h"
+#include "platform/program/console.h"
 #include "screen/screen_writer.h"
 
 namespace mopkit {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/console.h"
 #include "platform/core/pc_clock.h"
 #include "platform/core/pc_screen.h"
+#include "platform/program/console.h"
 #include "screen/screen_writer.h"
 
 namespace mopkit {

@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "platform/core/machine.h"
-#include "platform/hardware.h"
 #include "platform/pc/pc.h"
+#include "platform/program/hardware.h"
 #include "screen/screen_writer.h"
 
 namespace mopkit {

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "platform/console.h"
 #include "platform/core/machine.h"
 #include "platform/core/pc_clock.h"
 #include "platform/core/pc_colours.h"
 #include "platform/core/pc_screen.h"
-#include "platform/hardware.h"
+#include "platform/program/console.h"
+#include "platform/program/hardware.h"
 
 namespace mopkit {
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/console.h"
 #include "platform/core/registers.h"
-#include "platform/interrupts.h"
+#include "platform/program/console.h"
+#include "platform/program/interrupts.h"
 #include "screen/screen_writer.h"
 
 namespace mopkit {

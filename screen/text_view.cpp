@@ -4,11 +4,11 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/console.h"
 #include "platform/core/machine.h"
 #include "platform/core/pc_colours.h"
 #include "platform/core/pc_keys.h"
 #include "platform/core/pc_screen.h"
+#include "platform/program/console.h"
 #include "screen/frames.h"
 #include "screen/list_window.h"
 #include "screen/screen_writer.h"

@@ -12,49 +12,46 @@ import re
 import sys
 from pathlib import Path
 
-# Bottom first. Each target with the files that belong to it: a folder (its
-# files directly in it) or single files; the first match wins.
+# The layers, bottom first, each with the files that belong to it: folders
+# (the files directly in them) or single files. A single file belongs to its
+# own target rather than to its folder's.
 LAYERS = [
-    ("mopkit_core", ["platform/core/"]),
     ("mopkit_packet_contents", ["platform/packet_reader/packet_contents.h",
                                 "platform/packet_reader/packet_contents.cpp"]),
+    ("mopkit_packet_reader", ["platform/packet_reader/"]),
+    ("mopkit-packet-reader", ["platform/packet_reader/packet_reader_main.cpp"]),
+    ("mopkit_core", ["platform/core/"]),
     ("mopkit_packet_description", ["platform/packet_reader/packet_description.h",
                                    "platform/packet_reader/packet_description.cpp"]),
-    ("mopkit-packet-reader", ["platform/packet_reader/packet_reader_main.cpp"]),
-    ("mopkit_packet_reader", ["platform/packet_reader/"]),
     ("mopkit_bits", ["bits/"]),
     ("mopkit_bios", ["platform/bios/"]),
     ("mopkit_trash", ["platform/trash/"]),
     ("mopkit_dos", ["platform/dos/"]),
     ("mopkit_pc", ["platform/pc/"]),
+    ("mopkit_platform", ["platform/program/"]),
     ("mopkit_terminal", ["platform/terminal/"]),
-    ("mopkit_platform", ["platform/"]),
     ("mopkit_test_host", ["platform/test_host/"]),
-    ("mopkit_text_file_view", ["screen/text_file_view.h", "screen/text_file_view.cpp"]),
     ("mopkit_screen", ["screen/"]),
-    ("mopkit_file_picker", ["biosutil/file_picker.h", "biosutil/file_picker.cpp"]),
     ("mopkit_biosutil", ["biosutil/"]),
-    ("mopkit", ["app/main.cpp"]),
+    ("mopkit_file_picker", ["biosutil/picker/"]),
+    ("mopkit_text_file_view", ["screen/viewer/"]),
     ("mopkit_app", ["app/"]),
+    ("mopkit_launcher", ["app/launcher/"]),
+    ("mopkit", ["app/launcher/main.cpp"]),
 ]
-# The order of the layers themselves, which differs from the matching order
-# above only where a single file or subfolder must match before its folder.
-ORDER = ["mopkit_packet_contents", "mopkit_packet_reader", "mopkit-packet-reader", "mopkit_core",
-         "mopkit_packet_description", "mopkit_bits", "mopkit_bios", "mopkit_trash", "mopkit_dos",
-         "mopkit_pc", "mopkit_platform", "mopkit_terminal", "mopkit_test_host", "mopkit_screen",
-         "mopkit_biosutil", "mopkit_file_picker", "mopkit_text_file_view", "mopkit_app", "mopkit"]
+ORDER = [target for target, _ in LAYERS]
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 
 
 def target_of(path):
+    folder = None
     for target, places in LAYERS:
         for place in places:
-            if place.endswith("/"):
-                if path.startswith(place) and "/" not in path[len(place):]:
-                    return target
-            elif path == place:
+            if path == place:
                 return target
-    return None
+            if place.endswith("/") and path.startswith(place) and "/" not in path[len(place):]:
+                folder = target
+    return folder
 
 
 # Programs that another program runs rather than links: built before it

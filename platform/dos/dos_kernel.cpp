@@ -138,33 +138,34 @@ DosError DosKernel::delete_file(std::string_view path) {
   if (was_listed && listed_identity != host->identity) {
     return refuse(DosError::kAccessDenied, "replaced or changed since it was listed");
   }
-  removal.outcome = remove_entry(*directory, host_name, directory_now, host->entry, removal.why);
-  if (removal.outcome == Removal::Outcome::kKept) {
-    return refuse(DosError::kAccessDenied, std::move(removal.why));
+  if (const Attempt removed = remove_entry(*directory, host_name, directory_now, host->entry);
+      !removed.worked()) {
+    return refuse(DosError::kAccessDenied, removed.why());
   }
+  removal.outcome = removed_as();
   report(std::move(removal));
   names.unlist(*name);
   return DosError::kNone;
 }
 
-Removal::Outcome DosKernel::remove_entry(const HeldDirectory& directory, const std::string& name,
-                                         const fs::path& directory_path, const struct stat& entry,
-                                         std::string& why) {
-  using Outcome = Removal::Outcome;
-  const bool aside = static_cast<bool>(removal_.move_aside);
-  if (removal_.dry_run) return aside ? Outcome::kWouldTrash : Outcome::kWouldDelete;
-  if (aside) {
-    auto refused = removal_.move_aside(directory.descriptor(), name, directory_path, entry);
-    if (!refused) return Outcome::kTrashed;
-    why = std::move(*refused);
-    return Outcome::kKept;
+Attempt DosKernel::remove_entry(const HeldDirectory& directory, const std::string& name,
+                                const fs::path& directory_path, const struct stat& entry) {
+  if (removal_.dry_run) return Attempt::Worked();
+  if (removal_.move_aside) {
+    return removal_.move_aside(directory.descriptor(), name, directory_path, entry);
   }
   // unlinkat never follows a symbolic link: deleting one removes the link.
   if (::unlinkat(directory.descriptor(), name.c_str(), 0) != 0) {
-    why = std::strerror(errno);
-    return Outcome::kKept;
+    return Attempt::Failed(std::strerror(errno));
   }
-  return Outcome::kDeleted;
+  return Attempt::Worked();
+}
+
+Removal::Outcome DosKernel::removed_as() const {
+  using Outcome = Removal::Outcome;
+  const bool aside = static_cast<bool>(removal_.move_aside);
+  if (removal_.dry_run) return aside ? Outcome::kWouldTrash : Outcome::kWouldDelete;
+  return aside ? Outcome::kTrashed : Outcome::kDeleted;
 }
 
 void DosKernel::report(Removal removal) const {

@@ -202,10 +202,12 @@ class DosKernel {
   // The same, kept open for the entries that a search lists in it.
   std::shared_ptr<const HeldDirectory> hold_directory(const HostDir& directory);
   std::string dos_path_of(const HostDir& directory);
-  // Removes (or moves aside, or not at all on a dry run) the checked entry.
-  Removal::Outcome remove_entry(const HeldDirectory& directory, const std::string& name,
-                                const std::filesystem::path& directory_path,
-                                const struct stat& entry, std::string& why);
+  // Removes (or moves aside, or not at all on a dry run) the checked entry;
+  // what became of it is `removed_as()`'s where it worked.
+  Attempt remove_entry(const HeldDirectory& directory, const std::string& name,
+                       const std::filesystem::path& directory_path, const struct stat& entry);
+  // What a removal that went is reported as, under the policy.
+  Removal::Outcome removed_as() const;
   void report(Removal removal) const;
   // A delete refused because its path leads nowhere now: reported as the
   // entry was named, where the kernel has named the directories on its way.

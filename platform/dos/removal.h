@@ -5,9 +5,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/core/attempt.h"
 
 namespace mopkit::dos {
 
@@ -32,11 +33,10 @@ struct RemovalPolicy {
   bool dry_run = false;
   // Set: the entry `name` of the open `directory` (at `directory_path`,
   // `status` as fstatat gave it of the entry itself, a symbolic link not
-  // followed) is moved there instead of unlinked; returns why it could not
-  // be, nothing when it was.
-  using MoveAside = std::function<std::optional<std::string>(
-      int directory, std::string_view name, const std::filesystem::path& directory_path,
-      const struct stat& status)>;
+  // followed) is moved there instead of unlinked, or why it could not be.
+  using MoveAside = std::function<Attempt(int directory, std::string_view name,
+                                          const std::filesystem::path& directory_path,
+                                          const struct stat& status)>;
   MoveAside move_aside;
   // Told of every file a program asked to delete, as it happens. A removal
   // runs, from the check of the file to the end of this call, with every

@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-TrashResult Refusal(std::string why) { return {.why = std::move(why)}; }
+TrashResult Refusal(std::string why) { return {.moved = Attempt::Failed(std::move(why))}; }
 
 // A name that leads anywhere but to an entry of the directory itself would have the move
 // take something that was never listed.

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/attempt.h"
+
 namespace mopkit::trash {
 
 // Where this user's trashes are: the home trash ($XDG_DATA_HOME/Trash, or
@@ -21,10 +23,8 @@ struct TrashUser {
 std::optional<TrashUser> TrashUserFromEnvironment();
 
 struct TrashResult {
-  bool trashed = false;
-  // Why not, in plain host words ("no trash on its file system", "cannot write the trash: ...");
-  // empty when trashed.
-  std::string why;
+  // Why not, in plain host words ("no trash on its file system", "cannot write the trash: ...").
+  Attempt moved;
   // Where the file went (…/files/NAME) when trashed.
   std::filesystem::path trashed_as;
   // The shared trash of the file system's top directory, passed over because it failed a check,

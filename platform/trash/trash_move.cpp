@@ -16,7 +16,7 @@ namespace mopkit::trash {
 
 namespace {
 
-TrashResult Refusal(std::string why) { return {.why = std::move(why)}; }
+TrashResult Refusal(std::string why) { return {.moved = Attempt::Failed(std::move(why))}; }
 
 constexpr std::string_view kInfoExtension = ".trashinfo";
 // The longest name in files/ whose info file's name still fits a directory entry.
@@ -109,7 +109,7 @@ TrashResult MoveIntoTrash(int directory_fd, std::string_view name, const struct 
     struct stat moved {};
     if (::fstatat(trash.files.get(), trash_name.c_str(), &moved, AT_SYMLINK_NOFOLLOW) == 0 &&
         SameFile(moved, status)) {
-      return {.trashed = true, .trashed_as = trash.path / "files" / trash_name};
+      return {.moved = Attempt::Worked(), .trashed_as = trash.path / "files" / trash_name};
     }
     // Another file took the checked one's place before the move: it goes back untouched.
     if (::renameat2(trash.files.get(), trash_name.c_str(), directory_fd, entry.c_str(),

@@ -9,7 +9,7 @@
 #include "biosutil/dos_paths.h"
 #include "biosutil/file_attributes.h"
 #include "platform/core/machine.h"
-#include "platform/interrupts.h"
+#include "platform/program/interrupts.h"
 #include "platform/test_host/test_host.h"
 #include "tests/support/host_files.h"
 #include "tests/support/temp_dir.h"

@@ -10,7 +10,7 @@
 
 #include "biosutil/dos_paths.h"
 #include "platform/core/machine.h"
-#include "platform/hardware.h"
+#include "platform/program/hardware.h"
 #include "platform/test_host/test_host.h"
 #include "tests/support/host_files.h"
 #include "tests/support/temp_dir.h"
@@ -385,8 +385,8 @@ TEST(MachineState, MemoryAndVideoOfTheEmulatedPc) {
     VideoAdapter adapter;
     int16_t mode;
   };
-  for (const Case& c :
-       {Case{"colour", VideoAdapter::kColour, 3}, Case{"monochrome", VideoAdapter::kMonochrome, 7}}) {
+  for (const Case& c : {Case{"colour", VideoAdapter::kColour, 3},
+                        Case{"monochrome", VideoAdapter::kMonochrome, 7}}) {
     SCOPED_TRACE(c.name);
     TestPc pc({.adapter = c.adapter});
     int16_t kilobytes = 0;

@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/console.h"
 #include "platform/core/pc_colours.h"
 #include "platform/core/pc_keys.h"
+#include "platform/program/console.h"
 #include "platform/test_host/test_host.h"
 
 namespace mopkit {

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "platform/hardware.h"
+#include "platform/program/hardware.h"
 #include "platform/test_host/test_host.h"
 #include "screen/screen_writer.h"
 

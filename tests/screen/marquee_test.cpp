@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
 #include "platform/core/machine.h"
 #include "platform/core/pc_clock.h"
 #include "platform/core/pc_colours.h"
 #include "platform/core/pc_keys.h"
+#include "platform/program/console.h"
 #include "platform/test_host/test_host.h"
 
 namespace mopkit {

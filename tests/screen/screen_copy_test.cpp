@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
 #include "platform/core/machine.h"
 #include "platform/core/pc_colours.h"
-#include "platform/hardware.h"
+#include "platform/program/console.h"
+#include "platform/program/hardware.h"
 #include "platform/test_host/test_host.h"
 
 namespace mopkit {

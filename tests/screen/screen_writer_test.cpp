@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/hardware.h"
+#include "platform/program/console.h"
+#include "platform/program/hardware.h"
 #include "platform/test_host/test_host.h"
 
 namespace mopkit {

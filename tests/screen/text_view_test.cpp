@@ -13,7 +13,7 @@
 #include "platform/core/pc_colours.h"
 #include "platform/core/pc_keys.h"
 #include "platform/core/registers.h"
-#include "platform/hardware.h"
+#include "platform/program/hardware.h"
 #include "platform/test_host/test_host.h"
 #include "screen/screen_writer.h"
 #include "tests/screen/key_lists.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/interrupts.h"
+#include "platform/program/interrupts.h"
 #include "platform/test_host/test_host.h"
 
 namespace mopkit {

@@ -5,9 +5,9 @@
 #include <array>
 #include <functional>
 
-#include "platform/console.h"
-#include "platform/hardware.h"
-#include "platform/interrupts.h"
+#include "platform/program/console.h"
+#include "platform/program/hardware.h"
+#include "platform/program/interrupts.h"
 #include "platform/test_host/test_host.h"
 
 namespace mopkit {

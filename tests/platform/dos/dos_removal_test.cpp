@@ -105,17 +105,16 @@ TEST(Removals, ADryRunChecksAndReportsButRemovesNothing) {
 // Moves aside into "aside/" of the same temporary directory, noting what it
 // was given.
 struct AsideMover {
-  std::optional<std::string> operator()(int directory, std::string_view name,
-                                        const fs::path& directory_path,
-                                        const struct stat& status) const {
+  Attempt operator()(int directory, std::string_view name, const fs::path& directory_path,
+                     const struct stat& status) const {
     seen->push_back(directory_path / name);
     EXPECT_TRUE(S_ISREG(status.st_mode));
-    if (why) return why;
+    if (why) return Attempt::Failed(*why);
     const std::string from(name);
     if (::renameat(directory, from.c_str(), AT_FDCWD, (target / from).c_str()) != 0) {
-      return "failed";
+      return Attempt::Failed("failed");
     }
-    return std::nullopt;
+    return Attempt::Worked();
   }
   fs::path target;
   // Why the move is refused; nothing for a move made.
@@ -181,21 +180,22 @@ TEST(Removals, ALinkIsMovedAsideAsTheLinkItself) {
   std::vector<Removal> removals;
   DosKernel kernel(scratch.path());
   kernel.set_removal_policy(
-      {.move_aside = [&target](int directory, std::string_view name, const fs::path&,
-                               const struct stat& status) -> std::optional<std::string> {
-         // As a trash checks a move: what arrived must be the entry it was given.
-         const std::string from(name);
-         const fs::path to = target / from;
-         struct stat moved {};
-         if (::renameat(directory, from.c_str(), AT_FDCWD, to.c_str()) != 0 ||
-             ::lstat(to.c_str(), &moved) != 0) {
-           return "failed";
-         }
-         if (moved.st_dev != status.st_dev || moved.st_ino != status.st_ino) {
-           return "it changed after it was listed";
-         }
-         return std::nullopt;
-       },
+      {.move_aside =
+           [&target](int directory, std::string_view name, const fs::path&,
+                     const struct stat& status) {
+             // As a trash checks a move: what arrived must be the entry it was given.
+             const std::string from(name);
+             const fs::path to = target / from;
+             struct stat moved {};
+             if (::renameat(directory, from.c_str(), AT_FDCWD, to.c_str()) != 0 ||
+                 ::lstat(to.c_str(), &moved) != 0) {
+               return Attempt::Failed("failed");
+             }
+             if (moved.st_dev != status.st_dev || moved.st_ino != status.st_ino) {
+               return Attempt::Failed("it changed after it was listed");
+             }
+             return Attempt::Worked();
+           },
        .on_removal = [&removals](const Removal& removal) { removals.push_back(removal); }});
   ASSERT_EQ(NamesFound(kernel, "*.QWK", 0), std::vector<std::string>{"LINK.QWK"});
   EXPECT_EQ(kernel.delete_file("LINK.QWK"), DosError::kNone);
@@ -396,13 +396,13 @@ TEST(Removals, AFaultSignalSentDuringARemovalLandsAfterItsAccount) {
       }};
       if (c.trash) {
         policy.move_aside = [&](int directory, std::string_view name, const fs::path&,
-                                const struct stat&) -> std::optional<std::string> {
+                                const struct stat&) {
           const std::string from(name);
           if (::renameat(directory, from.c_str(), AT_FDCWD, (aside / from).c_str()) != 0) {
-            return "failed";
+            return Attempt::Failed("failed");
           }
           SendFault(c.sender, c.signal);
-          return std::nullopt;
+          return Attempt::Worked();
         };
       }
       DosKernel kernel(scratch.path());

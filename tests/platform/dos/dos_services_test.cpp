@@ -10,9 +10,9 @@
 #include "platform/core/machine.h"
 #include "platform/core/pc_keys.h"
 #include "platform/dos/host_text_file.h"
-#include "platform/interrupts.h"
+#include "platform/program/interrupts.h"
+#include "platform/program/text_files.h"
 #include "platform/test_host/test_host.h"
-#include "platform/text_files.h"
 #include "tests/support/host_files.h"
 #include "tests/support/temp_dir.h"
 

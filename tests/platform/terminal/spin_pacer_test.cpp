@@ -7,11 +7,11 @@
 #include <deque>
 #include <string>
 
-#include "platform/console.h"
 #include "platform/core/host.h"
 #include "platform/core/pc_clock.h"
 #include "platform/core/pc_colours.h"
 #include "platform/pc/pc.h"
+#include "platform/program/console.h"
 #include "platform/terminal/bios_clock.h"
 #include "screen/marquee.h"
 #include "screen/screen_writer.h"

@@ -75,7 +75,7 @@ TrashResult TrashEntry(const fs::path& directory, const std::string& name) {
   const std::optional<struct stat> status = StatusOf(directory, name);
   if (!status) {
     ADD_FAILURE() << "nothing to trash at " << directory / name;
-    return {};
+    return {.moved = Attempt::Failed("nothing to trash")};
   }
   return TrashEntry(directory, name, *status);
 }
@@ -107,8 +107,8 @@ TEST_F(DesktopTrashTest, PacketMovesIntoTheHomeTrashWithItsRecord) {
   packets_.file(kSpacedName, bytes);
 
   const TrashResult result = TrashEntry(packets_.path(), kSpacedName);
-  ASSERT_TRUE(result.trashed) << result.why;
-  EXPECT_EQ(result.why, "");
+  ASSERT_TRUE(result.moved.worked()) << result.moved.why();
+  EXPECT_EQ(result.moved.why(), "");
   EXPECT_FALSE(packets_.exists(kSpacedName));
   EXPECT_EQ(result.trashed_as, trash_ / "files" / kSpacedName);
   EXPECT_EQ(Contents(trash_ / "files" / kSpacedName), bytes);
@@ -155,7 +155,7 @@ TEST_F(DesktopTrashTest, ANameTooLongForItsRecordIsCutShortInTheTrashAndKeptWhol
     SCOPED_TRACE(c.what);
     packets_.file(c.name, c.what);
     const TrashResult result = TrashEntry(packets_.path(), c.name);
-    ASSERT_TRUE(result.trashed) << result.why;
+    ASSERT_TRUE(result.moved.worked()) << result.moved.why();
     EXPECT_FALSE(packets_.exists(c.name));
     EXPECT_EQ(result.trashed_as, trash_ / "files" / c.trashed_as);
     EXPECT_EQ(Contents(result.trashed_as), c.what);
@@ -169,7 +169,7 @@ TEST_F(DesktopTrashTest, ASymbolicLinkIsTrashedItselfAndWhatItPointsAtStays) {
   fs::create_symlink("target.qwk", packets_ / "LINK.QWK");
 
   const TrashResult result = TrashEntry(packets_.path(), "LINK.QWK");
-  ASSERT_TRUE(result.trashed) << result.why;
+  ASSERT_TRUE(result.moved.worked()) << result.moved.why();
   EXPECT_EQ(packets_.names(), std::vector<std::string>{"target.qwk"});
   EXPECT_EQ(Contents(packets_ / "target.qwk"), "the packet linked to");
   EXPECT_TRUE(fs::is_symlink(fs::symlink_status(trash_ / "files/LINK.QWK")));
@@ -191,7 +191,7 @@ TEST_F(DesktopTrashTest, MissingTrashDirectoriesAreMadePrivate) {
   UseDataHome(home_ / "not/yet/made");
   packets_.file("MAIL.QWK", "packet");
 
-  ASSERT_TRUE(TrashEntry(packets_.path(), "MAIL.QWK").trashed);
+  ASSERT_TRUE(TrashEntry(packets_.path(), "MAIL.QWK").moved.worked());
   for (const fs::path& made : {trash_, trash_ / "files", trash_ / "info"}) {
     EXPECT_EQ(StatusOf(made, "")->st_mode & 07777, 0700u) << made;
   }
@@ -209,8 +209,9 @@ TEST_F(DesktopTrashTest, ALinkPlantedInTheTrashIsNotFollowed) {
     packets_.file("MAIL.QWK", "packet");
 
     const TrashResult result = TrashEntry(packets_.path(), "MAIL.QWK");
-    EXPECT_FALSE(result.trashed);
-    EXPECT_NE(result.why.find("is a symbolic link"), std::string::npos) << result.why;
+    EXPECT_FALSE(result.moved.worked());
+    EXPECT_NE(result.moved.why().find("is a symbolic link"), std::string::npos)
+        << result.moved.why();
     EXPECT_TRUE(elsewhere.names().empty()) << "written through the link";
     EXPECT_EQ(Contents(packets_ / "MAIL.QWK"), "packet");
     for (const char* half : {"files", "info"}) {
@@ -228,8 +229,8 @@ TEST_F(DesktopTrashTest, AnEntryGoneSinceItsCheckIsRefusedWithoutARecord) {
   fs::remove(packets_ / "MAIL.QWK");
 
   const TrashResult result = TrashEntry(packets_.path(), "MAIL.QWK", *checked);
-  EXPECT_FALSE(result.trashed);
-  EXPECT_EQ(result.why, "it is no longer there");
+  EXPECT_FALSE(result.moved.worked());
+  EXPECT_EQ(result.moved.why(), "it is no longer there");
   EXPECT_EQ(NamesIn(trash_ / "info"), std::vector<std::string>{});
 }
 
@@ -240,8 +241,8 @@ TEST_F(DesktopTrashTest, AFilePutInTheCheckedOnesPlaceStaysWhereItIs) {
   fs::rename(packets_.file("other", "another file"), packets_ / "MAIL.QWK");
 
   const TrashResult result = TrashEntry(packets_.path(), "MAIL.QWK", *checked);
-  EXPECT_FALSE(result.trashed);
-  EXPECT_EQ(result.why, "it changed after it was listed");
+  EXPECT_FALSE(result.moved.worked());
+  EXPECT_EQ(result.moved.why(), "it changed after it was listed");
   EXPECT_EQ(Contents(packets_ / "MAIL.QWK"), "another file");
   EXPECT_EQ(NamesIn(trash_ / "files"), std::vector<std::string>{});
   EXPECT_EQ(NamesIn(trash_ / "info"), std::vector<std::string>{});
@@ -254,8 +255,8 @@ TEST_F(DesktopTrashTest, ANameLeadingOutOfItsDirectoryIsRefused) {
   for (const std::string name : {"sub/MAIL.QWK", "sub/..", ".", ".."}) {
     SCOPED_TRACE(name);
     const TrashResult result = TrashEntry(packets_.path(), name);
-    EXPECT_FALSE(result.trashed);
-    EXPECT_EQ(result.why, "not the name of an entry in its folder");
+    EXPECT_FALSE(result.moved.worked());
+    EXPECT_EQ(result.moved.why(), "not the name of an entry in its folder");
   }
   EXPECT_EQ(packets_.names(), (std::vector<std::string>{"MAIL.QWK", "sub"}));
   EXPECT_EQ(NamesIn(packets_ / "sub"), std::vector<std::string>{"MAIL.QWK"});
@@ -268,9 +269,9 @@ TEST_F(DesktopTrashTest, AHomeTrashThatCannotExistIsRefused) {
   packets_.file("MAIL.QWK", "packet");
 
   const TrashResult result = TrashEntry(packets_.path(), "MAIL.QWK");
-  EXPECT_FALSE(result.trashed);
-  EXPECT_TRUE(result.why.starts_with("cannot make the trash " + trash_.string() + ": "))
-      << result.why;
+  EXPECT_FALSE(result.moved.worked());
+  EXPECT_TRUE(result.moved.why().starts_with("cannot make the trash " + trash_.string() + ": "))
+      << result.moved.why();
   EXPECT_EQ(Contents(packets_ / "MAIL.QWK"), "packet");
 }
 
@@ -281,8 +282,9 @@ TEST_F(DesktopTrashTest, AMoveTheFileSystemRefusesLeavesNoRecordAndNoCopy) {
   UseDataHome(packets_ / "mail");
 
   const TrashResult result = TrashEntry(packets_.path(), "mail");
-  EXPECT_FALSE(result.trashed);
-  EXPECT_TRUE(result.why.starts_with("cannot move it into the trash: ")) << result.why;
+  EXPECT_FALSE(result.moved.worked());
+  EXPECT_TRUE(result.moved.why().starts_with("cannot move it into the trash: "))
+      << result.moved.why();
   EXPECT_EQ(Contents(packets_ / "mail/MAIL.QWK"), "packet");
   EXPECT_EQ(NamesIn(trash_ / "files"), std::vector<std::string>{});
   EXPECT_EQ(NamesIn(trash_ / "info"), std::vector<std::string>{});
@@ -304,8 +306,9 @@ TEST_F(DesktopTrashTest, ATrashARenameCannotReachTakesNothing) {
   const TrashResult result = MoveIntoTrash(held, "MAIL.QWK", *checked, *elsewhere.trash,
                                            (packets_ / "MAIL.QWK").native(), kDeletedAt);
   ::close(held);
-  EXPECT_FALSE(result.trashed);
-  EXPECT_EQ(result.why, "cannot move it into the trash: the trash is on another file system");
+  EXPECT_FALSE(result.moved.worked());
+  EXPECT_EQ(result.moved.why(),
+            "cannot move it into the trash: the trash is on another file system");
   EXPECT_EQ(Contents(packets_ / "MAIL.QWK"), "packet");
   EXPECT_EQ(NamesIn(scratch.path() / "Trash/files"), std::vector<std::string>{});
   EXPECT_EQ(NamesIn(scratch.path() / "Trash/info"), std::vector<std::string>{});
@@ -328,7 +331,7 @@ TEST_F(DesktopTrashTest, AFolderNoLongerAtItsPathIsRefusedWithoutARecord) {
   const TrashResult result =
       MoveToTrash(held, "MAIL.QWK", packets_ / "mail", *checked, *user, kDeletedAt);
   ::close(held);
-  EXPECT_FALSE(result.trashed);
+  EXPECT_FALSE(result.moved.worked());
   EXPECT_EQ(Contents(packets_ / "moved/MAIL.QWK"), "packet");
   EXPECT_EQ(NamesIn(trash_ / "files"), std::vector<std::string>{});
   EXPECT_EQ(NamesIn(trash_ / "info"), std::vector<std::string>{});
@@ -345,7 +348,7 @@ TEST_F(DesktopTrashTest, APacketOnAnotherFileSystemGoesToTheTrashOfItsTopDirecto
   std::ofstream(scratch.path() / "MAIL.QWK") << "packet";
 
   const TrashResult result = TrashEntry(scratch.path(), "MAIL.QWK");
-  if (result.trashed) {
+  if (result.moved.worked()) {
     const fs::path used = result.trashed_as.parent_path().parent_path();
     EXPECT_TRUE(used == shared_trash || used == own_trash) << used;
     EXPECT_FALSE(fs::exists(scratch.path() / "MAIL.QWK"));
@@ -358,7 +361,8 @@ TEST_F(DesktopTrashTest, APacketOnAnotherFileSystemGoesToTheTrashOfItsTopDirecto
     if (!shared_trash_was_there && used == shared_trash) fs::remove_all(shared_trash);
     if (!own_trash_was_there && used == own_trash) fs::remove_all(own_trash);
   } else {
-    EXPECT_TRUE(result.why.starts_with("no trash on its file system")) << result.why;
+    EXPECT_TRUE(result.moved.why().starts_with("no trash on its file system"))
+        << result.moved.why();
     EXPECT_EQ(Contents(scratch.path() / "MAIL.QWK"), "packet");
   }
   EXPECT_FALSE(fs::exists(trash_)) << "the home trash is no use for another file system";
@@ -412,7 +416,7 @@ std::optional<std::string> TrashListOutput() {
 
 TEST_F(DesktopTrashTest, TrashListShowsTheEntryWithItsPathAndDate) {
   packets_.file(kSpacedName, "packet");
-  ASSERT_TRUE(TrashEntry(packets_.path(), kSpacedName).trashed);
+  ASSERT_TRUE(TrashEntry(packets_.path(), kSpacedName).moved.worked());
 
   const std::optional<std::string> listing = TrashListOutput();
   ASSERT_TRUE(listing) << "trash-list did not run: install trash-cli (apt-get install trash-cli)";

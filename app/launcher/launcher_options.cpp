@@ -1,19 +1,15 @@
-#include "app/launcher_options.h"
+#include "app/launcher/launcher_options.h"
 
-#include <fcntl.h>
 #include <getopt.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <climits>
-#include <cstring>
 #include <system_error>
 #include <utility>
 #include <vector>
 
-#include "app/deletion_record.h"
+#include "app/launcher/deletion_record.h"
 #include "platform/core/cp437.h"
 
 namespace mopkit {
@@ -208,13 +204,14 @@ class Parser {
       }
     }
     if (kind) options_.command_tail = " " + Utf8ToCp437(*kind);
-    if (directory && !options_.error) options_.directory = std::filesystem::path(*directory);
+    if (directory && options_.parsed.worked())
+      options_.directory = std::filesystem::path(*directory);
   }
 
   // A word like an option that is not the launcher's is most likely a typing
   // error; the first one is named.
   void refuse(std::string why) {
-    if (!options_.error) options_.error = std::move(why);
+    if (options_.parsed.worked()) options_.parsed = Attempt::Failed(std::move(why));
   }
 
   LauncherOptions& options_;
@@ -319,36 +316,6 @@ std::string LauncherVersion(std::string_view version) {
          "License: MIT\n"
          "This is free software: you are free to change and redistribute it.\n"
          "There is NO WARRANTY, to the extent permitted by law.\n";
-}
-
-std::optional<std::string> OpenPrinterFile(const std::filesystem::path& file) {
-  const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0)
-    return "cannot print to " + QuoteHostPath(file.native()) + ": " + std::strerror(errno);
-  ::close(fd);
-  return std::nullopt;
-}
-
-std::optional<std::string> EnterDirectory(const std::filesystem::path& dir) {
-  if (::chdir(dir.c_str()) != 0)
-    return "cannot work in " + QuoteHostPath(dir.native()) + ": " + std::strerror(errno);
-  return std::nullopt;
-}
-
-std::optional<std::string> StartDirectory(std::filesystem::path& dir) {
-  std::error_code error;
-  dir = std::filesystem::current_path(error);
-  // No path of PATH_MAX bytes or more reaches a file, so nothing below such
-  // a directory could be found.
-  if (error == std::errc::filename_too_long || (!error && dir.native().size() >= PATH_MAX)) {
-    return "the current directory's path is longer than the system's limit of " +
-           std::to_string(PATH_MAX - 1) + " bytes";
-  }
-  if (!error) return std::nullopt;
-  if (error == std::errc::no_such_file_or_directory) {
-    return "the current directory no longer exists";
-  }
-  return "cannot read the current directory: " + error.message();
 }
 
 MachineConfig MachineConfigFor(const LauncherOptions& options, VideoAdapter adapter) {

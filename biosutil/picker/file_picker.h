@@ -13,10 +13,6 @@ inline constexpr int16_t kLayoutNameSizeDateTime = 2;
 inline constexpr int16_t kLayoutNameSizeDateTimeAttr = 3;
 // Any other layout value lists names only.
 
-// A size as the list shows it: in bytes while it fits seven digits, then
-// rounded up in the smallest of K, M and G (of 1,024) that keeps it to six.
-std::string SizeInUnits(uint64_t bytes);
-
 // Shows table rows 1 onward (up to the first empty name, at most 255) in a
 // tag list, one line per row in the chosen layout, with the layout's heading
 // as the frame's title; position i of the returned tags stands for table row

@@ -1,4 +1,4 @@
-#include "screen/text_file_view.h"
+#include "screen/viewer/text_file_view.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +15,8 @@
 #include "platform/core/pc_colours.h"
 #include "platform/core/pc_keys.h"
 #include "platform/dos/host_text_file.h"
+#include "platform/program/text_files.h"
 #include "platform/test_host/test_host.h"
-#include "platform/text_files.h"
 #include "tests/support/temp_dir.h"
 
 namespace mopkit {

@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
-#include "app/launcher_options.h"
+#include "app/launcher/launcher_options.h"
 #include "biosutil/machine_info.h"
 #include "platform/core/machine.h"
-#include "platform/hardware.h"
+#include "platform/program/hardware.h"
 #include "platform/test_host/test_host.h"
 #include "tests/support/temp_dir.h"
 
@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 // The machine the launcher builds from its options.
 MachineConfig ConfigFor(const std::vector<std::string_view>& words) {
   const LauncherOptions options = ParseLauncherOptions(words);
-  EXPECT_EQ(options.error, std::nullopt);
+  EXPECT_TRUE(options.parsed.worked()) << options.parsed.why();
   return MachineConfigFor(options, VideoAdapter::kColour);
 }
 

@@ -1,4 +1,4 @@
-#include "platform/interrupts.h"
+#include "platform/program/interrupts.h"
 
 #include "platform/pc/pc.h"
 

@@ -1,4 +1,4 @@
-#include "app/deletion_record.h"
+#include "app/launcher/deletion_record.h"
 
 #include <langinfo.h>
 #include <locale.h>
@@ -8,7 +8,7 @@
 #include <array>
 #include <cstdio>
 
-#include "biosutil/file_picker.h"
+#include "biosutil/size_units.h"
 #include "platform/core/utf8.h"
 
 namespace mopkit {

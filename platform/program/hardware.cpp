@@ -1,4 +1,4 @@
-#include "platform/hardware.h"
+#include "platform/program/hardware.h"
 
 #include "platform/pc/pc.h"
 

@@ -1,11 +1,11 @@
-#include "screen/text_file_view.h"
+#include "screen/viewer/text_file_view.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <utility>
 
 #include "biosutil/file_attributes.h"
-#include "platform/text_files.h"
+#include "platform/program/text_files.h"
 #include "screen/text_view.h"
 
 namespace mopkit {

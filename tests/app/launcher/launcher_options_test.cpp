@@ -1,4 +1,4 @@
-#include "app/launcher_options.h"
+#include "app/launcher/launcher_options.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -16,11 +16,13 @@
 #include <vector>
 
 #include "tests/support/temp_dir.h"
+#include "tests/support/why_not.h"
 
 namespace mopkit {
 namespace {
 
 using test_support::TempDir;
+using test_support::WhyNot;
 
 // No directory but those these tests name.
 bool NoDirectory(std::string_view) { return false; }
@@ -113,7 +115,7 @@ TEST(LauncherOptions, TakesItsOwnOptionsAndPassesTheKindToTheTail) {
     EXPECT_EQ(options.help, c.help);
     EXPECT_EQ(options.version, c.version);
     EXPECT_EQ(options.lpt1, c.lpt1);
-    EXPECT_EQ(options.error.value_or(""), c.error);
+    EXPECT_EQ(WhyNot(options.parsed), c.error);
     if (c.error.empty()) {
       EXPECT_EQ(options.command_tail, c.tail);
     }
@@ -158,7 +160,7 @@ TEST(LauncherOptions, TheKindAndADirectoryInEitherOrder) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.words));
     const LauncherOptions options = ParseLauncherOptions(c.words, false, is_directory);
-    EXPECT_EQ(options.error.value_or(""), c.error);
+    EXPECT_EQ(WhyNot(options.parsed), c.error);
     EXPECT_EQ(options.directory, c.directory);
     if (c.error.empty()) {
       EXPECT_EQ(options.command_tail, c.tail);
@@ -178,7 +180,8 @@ TEST(LauncherOptions, AnExistingDirectoryIsTheDirectoryOperand) {
   const std::vector<std::string_view> here = {"mail"};
   EXPECT_EQ(ParseLauncherOptions(here).directory, "mail");
   const std::vector<std::string_view> file = {"notes"};
-  EXPECT_EQ(ParseLauncherOptions(file).error, "'notes' is neither QWK, REP nor a directory");
+  EXPECT_EQ(WhyNot(ParseLauncherOptions(file).parsed),
+            "'notes' is neither QWK, REP nor a directory");
   ASSERT_EQ(::chdir("/"), 0);
 }
 
@@ -209,7 +212,7 @@ TEST(LauncherOptions, AnUnknownOptionIsRefusedByName) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(ParseLauncherOptions(c.words).error.value_or(""), c.error);
+    EXPECT_EQ(WhyNot(ParseLauncherOptions(c.words).parsed), c.error);
   }
 }
 
@@ -221,8 +224,8 @@ TEST(LauncherOptions, AnOptionWithoutItsFileOrDirectoryIsAnError) {
     SCOPED_TRACE(testing::PrintToString(words));
     const LauncherOptions options = ParseLauncherOptions(words);
     // Said as a missing value, not as an unknown option.
-    EXPECT_TRUE(options.error.value_or("").find("needs the name of a") != std::string::npos)
-        << options.error.value_or("");
+    EXPECT_TRUE(WhyNot(options.parsed).find("needs the name of a") != std::string::npos)
+        << WhyNot(options.parsed);
     EXPECT_FALSE(options.lpt1.has_value());
     EXPECT_FALSE(options.directory.has_value());
   }
@@ -273,7 +276,7 @@ TEST(LauncherOptions, TheRunsOwnOptionsAloneAndRunTogether) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const LauncherOptions options = ParseLauncherOptions(c.words);
-    EXPECT_EQ(options.error, std::nullopt);
+    EXPECT_TRUE(options.parsed.worked()) << options.parsed.why();
     EXPECT_EQ(options.dry_run, c.dry_run);
     EXPECT_EQ(options.quiet, c.quiet);
     EXPECT_EQ(options.trash, c.trash);
@@ -305,20 +308,20 @@ TEST(LauncherOptions, AnAmbiguousAbbreviationIsRefusedNamingWhatItCouldBe) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(ParseLauncherOptions(c.words).error.value_or(""), c.error);
+    EXPECT_EQ(WhyNot(ParseLauncherOptions(c.words).parsed), c.error);
   }
 }
 
 TEST(LauncherOptions, WithPosixlyCorrectTheOptionsEndAtTheFirstOtherWord) {
   const std::vector<std::string_view> words = {"-n", "qwk", "--quiet", "-x"};
   const LauncherOptions options = ParseLauncherOptions(words, true);
-  EXPECT_EQ(options.error, "'--quiet' is neither QWK, REP nor a directory");
+  EXPECT_EQ(WhyNot(options.parsed), "'--quiet' is neither QWK, REP nor a directory");
   EXPECT_TRUE(options.dry_run);
   EXPECT_FALSE(options.quiet);
   const std::vector<std::string_view> in_order = {"-n", "qwk", "--quiet"};
-  EXPECT_EQ(ParseLauncherOptions(in_order, true).error,
+  EXPECT_EQ(WhyNot(ParseLauncherOptions(in_order, true).parsed),
             "'--quiet' is neither QWK, REP nor a directory");
-  EXPECT_EQ(ParseLauncherOptions(words).error, "unknown option '-x'") << "without it";
+  EXPECT_EQ(WhyNot(ParseLauncherOptions(words).parsed), "unknown option '-x'") << "without it";
 }
 
 // --fast and --no-fast, the last of them, over MOPKIT_FAST; MOPKIT_TRASH
@@ -345,7 +348,7 @@ TEST(LauncherOptions, FastIsTheLaunchersOwnAndOverridesTheVariable) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.words) + " MOPKIT_FAST=" + std::string(c.variable));
     const LauncherOptions options = ParseLauncherOptions(c.words, false, NoDirectory);
-    EXPECT_EQ(options.error, std::nullopt);
+    EXPECT_TRUE(options.parsed.worked()) << options.parsed.why();
     EXPECT_EQ(OptionOrVariable(options.fast, c.variable), c.fast);
   }
 }
@@ -419,142 +422,6 @@ TEST(LauncherOptions, UsageNamesEveryOption) {
     EXPECT_NE(usage.find(keys), std::string::npos) << keys;
   }
   EXPECT_TRUE(usage.ends_with("\n\nSee mopkit(1) for more.\n")) << usage;
-}
-
-TEST(LauncherOptions, APrinterFileIsOpenedForAppendingOrRefused) {
-  TempDir dir;
-  const std::filesystem::path kept = dir.path() / "kept.txt";
-  std::ofstream(kept) << "printed before\n";
-  const std::filesystem::path made = dir.path() / "made.txt";
-  EXPECT_EQ(OpenPrinterFile(kept), std::nullopt);
-  EXPECT_EQ(OpenPrinterFile(made), std::nullopt);
-  EXPECT_TRUE(std::filesystem::exists(made)) << "created, as the printer would";
-  std::ifstream reread(kept);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(reread), {}), "printed before\n");
-
-  struct Case {
-    const char* name;
-    std::filesystem::path file;
-    std::string shown;  // as the message names it
-  };
-  const Case refused[] = {
-      {"in a directory that does not exist", dir.path() / "no" / "such" / "file",
-       (dir.path() / "no" / "such" / "file").string()},
-      {"a directory", dir.path(), dir.path().string()},
-      {"a name with control bytes", "/no/\x1b]0;PWNED\a", "'/no/'$'\\E'']0;PWNED'$'\\a'"},
-  };
-  for (const Case& c : refused) {
-    SCOPED_TRACE(c.name);
-    const std::string error = OpenPrinterFile(c.file).value_or("");
-    EXPECT_TRUE(error.starts_with("cannot print to " + c.shown + ": ")) << error;
-    EXPECT_EQ(error.find_first_of("\n\x1b\a"), std::string::npos) << error;
-  }
-  EXPECT_FALSE(std::filesystem::exists(dir.path() / "no"));
-}
-
-// Runs the body with the working directory moved, and moves it back.
-class InDirectory {
- public:
-  explicit InDirectory(const std::filesystem::path& dir)
-      : before_(std::filesystem::current_path()) {
-    std::filesystem::current_path(dir);
-  }
-  ~InDirectory() { std::filesystem::current_path(before_); }
-  InDirectory(const InDirectory&) = delete;
-  InDirectory& operator=(const InDirectory&) = delete;
-
- private:
-  std::filesystem::path before_;
-};
-
-TEST(LauncherOptions, AStartDirectoryThatWasRemovedIsRefused) {
-  TempDir dir;
-  const std::filesystem::path here = dir.dir("here");
-  const std::filesystem::path gone = dir.dir("gone");
-  std::filesystem::path start;
-  {
-    InDirectory in(here);
-    EXPECT_EQ(StartDirectory(start), std::nullopt);
-    EXPECT_EQ(start, std::filesystem::canonical(here));
-  }
-  InDirectory in(gone);
-  std::filesystem::remove(gone);
-  EXPECT_EQ(StartDirectory(start), "the current directory no longer exists");
-}
-
-// A chain of directories below `top` whose path is longer than PATH_MAX,
-// made and removed through descriptors, since no path reaches its bottom.
-class DeepDirectory {
- public:
-  explicit DeepDirectory(const std::filesystem::path& top) {
-    int parent = open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    size_t length = top.native().size();
-    while (parent >= 0 && length < PATH_MAX) {
-      levels_.push_back(parent);
-      if (mkdirat(parent, kName.c_str(), 0700) != 0) break;
-      parent = openat(parent, kName.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-      length += 1 + kName.size();
-    }
-    if (parent >= 0 && length >= PATH_MAX) levels_.push_back(parent);
-  }
-  ~DeepDirectory() {
-    for (size_t i = levels_.size(); i-- > 1;) {
-      close(levels_[i]);
-      unlinkat(levels_[i - 1], kName.c_str(), AT_REMOVEDIR);
-    }
-    if (!levels_.empty()) close(levels_[0]);
-  }
-  DeepDirectory(const DeepDirectory&) = delete;
-  DeepDirectory& operator=(const DeepDirectory&) = delete;
-
-  // The bottom's descriptor, or -1 when the chain could not be made.
-  int bottom() const { return levels_.size() > 1 ? levels_.back() : -1; }
-
- private:
-  inline static const std::string kName = std::string(200, 'd');
-  std::vector<int> levels_;  // the top's descriptor first
-};
-
-TEST(LauncherOptions, AStartDirectoryDeeperThanPathMaxIsRefused) {
-  TempDir dir;
-  const DeepDirectory deep(dir.path());
-  ASSERT_GE(deep.bottom(), 0);
-  const std::filesystem::path before = std::filesystem::current_path();
-  ASSERT_EQ(fchdir(deep.bottom()), 0);
-  std::filesystem::path start;
-  const std::optional<std::string> why = StartDirectory(start);
-  std::filesystem::current_path(before);
-  EXPECT_EQ(why, "the current directory's path is longer than the system's limit of " +
-                     std::to_string(PATH_MAX - 1) + " bytes");
-}
-
-TEST(LauncherOptions, TheDirectoryToWorkInIsEnteredOrRefused) {
-  TempDir dir;
-  const std::filesystem::path mail = dir.dir("mail");
-  {
-    InDirectory in(dir.path());
-    EXPECT_EQ(EnterDirectory("mail"), std::nullopt);
-    EXPECT_EQ(std::filesystem::current_path(), std::filesystem::canonical(mail));
-  }
-  struct Case {
-    const char* name;
-    std::filesystem::path directory;
-    std::string shown;  // as the message names it
-  };
-  const Case refused[] = {
-      {"that does not exist", dir.path() / "no" / "such", (dir.path() / "no" / "such").string()},
-      {"a file", dir.file("file.txt"), (dir.path() / "file.txt").string()},
-      {"a name with control bytes", "no\x1b]0;PWNED\a\x1b[2J",
-       "'no'$'\\E'']0;PWNED'$'\\a\\E''[2J'"},
-  };
-  InDirectory in(mail);
-  for (const Case& c : refused) {
-    SCOPED_TRACE(c.name);
-    const std::string error = EnterDirectory(c.directory).value_or("");
-    EXPECT_TRUE(error.starts_with("cannot work in " + c.shown + ": ")) << error;
-    EXPECT_EQ(error.find_first_of("\x1b\a"), std::string::npos) << error;
-    EXPECT_EQ(std::filesystem::current_path(), std::filesystem::canonical(mail));
-  }
 }
 
 }  // namespace

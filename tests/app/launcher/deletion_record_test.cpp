@@ -1,4 +1,4 @@
-#include "app/deletion_record.h"
+#include "app/launcher/deletion_record.h"
 
 #include <gtest/gtest.h>
 

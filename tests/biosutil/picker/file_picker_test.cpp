@@ -1,4 +1,4 @@
-#include "biosutil/file_picker.h"
+#include "biosutil/picker/file_picker.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/text_files.h"
+#include "platform/program/text_files.h"
 
 #include <map>
 #include <memory>

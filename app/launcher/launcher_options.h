@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/attempt.h"
 #include "platform/core/machine.h"
 
 namespace mopkit {
@@ -36,8 +37,8 @@ struct LauncherOptions {
   // As DOS keeps it: a blank, then the packet kind as it was typed; empty
   // when none was given.
   std::string command_tail;
-  // Why the words cannot be used; none when they can.
-  std::optional<std::string> error;
+  // Whether the words can be used, and why not.
+  Attempt parsed = Attempt::Worked();
 };
 
 // An outside word as the launcher's messages name it: in single quotes, or
@@ -67,19 +68,6 @@ std::optional<bool> OptionOrVariable(std::optional<bool> option, std::string_vie
 // A yes/no environment variable's value: 1, yes, true, on (any case) for
 // yes; 0, no, false, off or empty for no; none for anything else.
 std::optional<bool> ReadBoolean(std::string_view value);
-
-// Opens the printer's file for appending, creating it when missing, as the
-// printer will, so that a file it cannot print to is refused at the start.
-// Returns why it cannot be opened; none when it can.
-std::optional<std::string> OpenPrinterFile(const std::filesystem::path& file);
-
-// Makes `dir` the working directory. Returns why it cannot be (it does not
-// exist, it is no directory); none when it is.
-std::optional<std::string> EnterDirectory(const std::filesystem::path& dir);
-
-// Reads the directory the program starts in into `dir`. Returns why it
-// cannot be used (it was removed, say); none when it can.
-std::optional<std::string> StartDirectory(std::filesystem::path& dir);
 
 // The machine the options ask for, on the given video adapter.
 MachineConfig MachineConfigFor(const LauncherOptions& options, VideoAdapter adapter);

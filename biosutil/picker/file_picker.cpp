@@ -1,4 +1,4 @@
-#include "biosutil/file_picker.h"
+#include "biosutil/picker/file_picker.h"
 
 #include <algorithm>
 #include <charconv>
@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "biosutil/size_units.h"
 #include "screen/tag_list.h"
 
 namespace mopkit {
@@ -37,8 +38,6 @@ Layout LayoutFor(int16_t layout) {
 
 // The largest size the DOS kernel reports: a larger file arrives as this.
 constexpr uint64_t kCappedSize = 2'147'483'647;
-constexpr uint64_t kMostDigits = 9'999'999;
-constexpr uint64_t kMostUnits = 999'999;
 
 std::string RightAligned(const std::string& text) {
   return std::string(kSizeField - std::min(text.size(), kSizeField), ' ') + text;
@@ -77,18 +76,6 @@ std::string LineFor(const FileTableRow& row, int16_t layout) {
 }
 
 }  // namespace
-
-std::string SizeInUnits(uint64_t bytes) {
-  if (bytes <= kMostDigits) return std::to_string(bytes);
-  constexpr std::string_view kUnits = "KMG";
-  size_t unit = 0;
-  uint64_t scale = 1024;
-  while ((bytes + scale - 1) / scale > kMostUnits && unit + 1 < kUnits.size()) {
-    scale *= 1024;
-    ++unit;
-  }
-  return std::to_string((bytes + scale - 1) / scale) + kUnits[unit];
-}
 
 void PickFiles(int16_t top, int16_t left, int16_t item_colour, int16_t frame_colour,
                int16_t background, int16_t box_style, int16_t layout, int16_t& visible,
