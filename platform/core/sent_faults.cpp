@@ -15,9 +15,9 @@ static_assert(std::atomic<uint64_t>::is_always_lock_free);
 
 }  // namespace
 
-void BeginFaultDeferral() { ++stretches; }
+FaultDeferral::FaultDeferral() { ++stretches; }
 
-void EndFaultDeferral() {
+FaultDeferral::~FaultDeferral() {
   if (--stretches > 0) return;
   const uint64_t signals = put_off.exchange(0);
   for (const int signal : kFaultSignals) {

@@ -8,11 +8,12 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/core/sent_faults.h"
+#include "platform/core/signal_hold.h"
 #include "platform/dos/dos_attributes.h"
 #include "platform/dos/dos_names.h"
 #include "platform/dos/dos_pattern.h"
 #include "platform/dos/host_directory.h"
-#include "platform/dos/removal_signals.h"
 
 namespace mopkit::dos {
 
@@ -121,8 +122,11 @@ DosError DosKernel::delete_file(std::string_view path) {
   const fs::path directory_now = directory->path_now(directory_path);
   Removal removal{.host_path = directory_now / host_name, .size = listed_size};
   // A signal lands before the check or after the account, never between the
-  // removal and the account of it.
-  const RemovalSignalHold hold;
+  // removal and the account of it: every signal that can be held is, and a
+  // fault signal that a process sends meanwhile is put off by its handler
+  // (no mask can put off a fault; see sent_faults.h).
+  const FaultDeferral sent_faults_put_off;
+  const SignalHold hold(EverySignalBut(kFaultSignals));
   const auto refuse = [&](DosError error, std::string why) {
     removal.why = std::move(why);
     report(std::move(removal));

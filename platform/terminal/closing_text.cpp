@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <string>
 
+#include "platform/core/signal_hold.h"
 #include "platform/terminal/terminal_modes.h"
 
 namespace mopkit {
@@ -47,7 +48,7 @@ int WriteAll(int fd, const char* data, size_t length) {
 }  // namespace
 
 void SetClosingText(std::string_view text) {
-  TerminalSignalsHeld held;
+  const SignalHold held(TerminalSignals());
   closing_text = text;
   closing = closing_text.data();
   closing_length = closing_text.size();
@@ -58,7 +59,7 @@ void SetClosingOutput(int fd) { closing_fd = fd; }
 bool ClosingTextOnTheTerminal() { return closing_fd < 0; }
 
 void SetClosingNote(std::string_view text) {
-  TerminalSignalsHeld held;
+  const SignalHold held(TerminalSignals());
   note_text = text;
   note = note_text.data();
   note_length = note_text.size();
@@ -66,7 +67,7 @@ void SetClosingNote(std::string_view text) {
 }
 
 int SendClosingText() {
-  TerminalSignalsHeld held;
+  const SignalHold held(TerminalSignals());
   int error = 0;
   if (const size_t length = closing_length.exchange(0); length > 0) {
     const char* text = closing;

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "platform/core/pc_clock.h"
+#include "platform/core/signal_hold.h"
 #include "platform/terminal/bios_clock.h"
 #include "platform/terminal/closing_text.h"
 #include "platform/terminal/escape_sequences.h"
@@ -282,16 +283,11 @@ void TerminalHost::wait(Clock::time_point deadline, bool until_key) {
 void TerminalHost::wait_for_key() {
   // The signals that call for a redraw stay blocked but while the host
   // sleeps, so one that comes after the last look at them still wakes it.
-  sigset_t redraw;
-  sigemptyset(&redraw);
-  for (const int signal : {SIGWINCH, SIGCONT, SIGTSTP}) sigaddset(&redraw, signal);
-  sigset_t before;
-  pthread_sigmask(SIG_BLOCK, &redraw, &before);
+  const SignalHold redraw(SignalSet({SIGWINCH, SIGCONT, SIGTSTP}));
   while (true) {
     // Let in what came meanwhile first: a stop's SIGCONT waits while the
     // stop's own handler runs, and the two make one redraw.
-    pthread_sigmask(SIG_SETMASK, &before, nullptr);
-    pthread_sigmask(SIG_BLOCK, &redraw, nullptr);
+    redraw.let_in();
     handle_events();
     if (!keyboard_.empty()) break;
     // The bar rests: only now is the packet under it looked at.
@@ -305,9 +301,8 @@ void TerminalHost::wait_for_key() {
       }
       timeout = std::min(timeout.value_or(*patience), *patience);
     }
-    read_input(timeout, &before);
+    read_input(timeout, &redraw.before());
   }
-  pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 uint32_t TerminalHost::clock_ticks() {

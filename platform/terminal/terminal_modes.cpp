@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <pthread.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -16,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/signal_hold.h"
 #include "platform/terminal/escape_sequences.h"
 
 namespace mopkit {
@@ -266,8 +266,17 @@ bool SendAfterDiscarding(const char* text, size_t length) {
   return SendBefore(text, length, deadline);
 }
 
+// The mask to wait for the terminal with, under a hold of the terminal's
+// signals: the ending signals as they were before it, the others still held,
+// so nothing but an end runs meanwhile.
+sigset_t WhileWaiting(const SignalHold& held) {
+  sigset_t mask = held.before();
+  sigorset(&mask, &mask, &shared.held_while_waiting);
+  return mask;
+}
+
 bool TakeRawInput(int in_fd, int out_fd) {
-  TerminalSignalsHeld held;
+  const SignalHold held(shared.handled);
   termios saved{};
   if (tcgetattr(in_fd, &saved) != 0) return false;
   termios raw = saved;
@@ -300,17 +309,7 @@ bool TakeRawInput(int in_fd, int out_fd) {
 
 }  // namespace
 
-TerminalSignalsHeld::TerminalSignalsHeld() {
-  pthread_sigmask(SIG_BLOCK, &shared.handled, &previous_);
-}
-
-TerminalSignalsHeld::~TerminalSignalsHeld() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
-
-sigset_t TerminalSignalsHeld::while_waiting() const {
-  sigset_t mask = previous_;
-  sigorset(&mask, &mask, &shared.held_while_waiting);
-  return mask;
-}
+const sigset_t& TerminalSignals() { return shared.handled; }
 
 bool TakeTerminal(int in_fd, int out_fd) {
   if (!TakeRawInput(in_fd, out_fd)) return false;
@@ -321,7 +320,7 @@ bool TakeTerminal(int in_fd, int out_fd) {
 
 bool SwitchMode(std::string_view on, std::string_view undo, Undo kind) {
   {
-    TerminalSignalsHeld held;
+    const SignalHold held(shared.handled);
     if (undo.size() + undo_bytes > kUndoCapacity) return false;
     undo_bytes += undo.size();
     modes_on.push_back({std::string(on), std::string(undo), kind});
@@ -333,7 +332,7 @@ bool SwitchMode(std::string_view on, std::string_view undo, Undo kind) {
 
 void RetakeTerminal() {
   {
-    TerminalSignalsHeld held;
+    const SignalHold held(shared.handled);
     if (shared.in_fd < 0 || tcsetattr(shared.in_fd, TCSANOW, &shared.raw) != 0) return;
     OpenOwnOutput();
     shared.end_sent = 0;
@@ -343,13 +342,13 @@ void RetakeTerminal() {
 }
 
 void RestoreTerminal() {
-  TerminalSignalsHeld held;
+  const SignalHold held(shared.handled);
   if (!shared.taken) return;
   const std::string_view end(shared.end.data(), shared.end_length);
   // Kept up to date at every write: a fault's signal, which nothing holds,
   // may end the program between two of them.
   const auto note_sent = [](size_t sent) { shared.end_sent = sent; };
-  Send(end, held.while_waiting(), note_sent, note_sent);
+  Send(end, WhileWaiting(held), note_sent, note_sent);
   shared.end_sent = end.size();
   shared.taken = false;
   tcsetattr(shared.in_fd, TCSANOW, &shared.saved);
@@ -357,10 +356,10 @@ void RestoreTerminal() {
 }
 
 void WriteToTerminal(std::string_view bytes) {
-  TerminalSignalsHeld held;
+  const SignalHold held(shared.handled);
   size_t element_end = 0;
   Send(
-      bytes, held.while_waiting(),
+      bytes, WhileWaiting(held),
       [&](size_t sent) {
         if (sent == 0) return;  // nothing of it out yet: nothing to finish
         if (sent >= element_end) element_end = ElementEnd(bytes, sent, element_end);
@@ -372,7 +371,7 @@ void WriteToTerminal(std::string_view bytes) {
 
 void SetPictureBottom(int last_row, int terminal_rows) {
   if (last_row == picture_bottom && terminal_rows == picture_rows) return;
-  TerminalSignalsHeld held;
+  const SignalHold held(shared.handled);
   picture_bottom = last_row;
   picture_rows = terminal_rows;
   RebuildEnd();
@@ -380,7 +379,7 @@ void SetPictureBottom(int last_row, int terminal_rows) {
 
 void SetEraseBelowPicture(bool erase) {
   if (erase == erase_below_picture) return;
-  TerminalSignalsHeld held;
+  const SignalHold held(shared.handled);
   erase_below_picture = erase;
   RebuildEnd();
 }
@@ -393,8 +392,7 @@ void SetTerminalSignals(const sigset_t& ending, const sigset_t& others) {
 bool TerminalTaken() { return shared.taken; }
 
 void RestoreTerminalWithinBudget() {
-  sigset_t previous;
-  pthread_sigmask(SIG_BLOCK, &shared.handled, &previous);
+  const SignalHold held(shared.handled);
   if (shared.taken.exchange(false)) {
     const timespec deadline = DeadlineAfter(kHandlerBudgetMs);
     // Undo sequences sent inside a cut sequence would be taken for its rest.
@@ -408,11 +406,10 @@ void RestoreTerminalWithinBudget() {
     tcsetattr(shared.in_fd, TCSANOW, &shared.saved);
     CloseOwnOutput();
   }
-  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
 int WriteToTerminalWithinBudget(std::string_view text) {
-  TerminalSignalsHeld held;
+  const SignalHold held(shared.handled);
   if (SendBefore(text.data(), text.size(), DeadlineAfter(kHandlerBudgetMs)) ||
       SendAfterDiscarding(text.data(), text.size())) {
     return 0;

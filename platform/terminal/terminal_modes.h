@@ -77,21 +77,9 @@ void SetEraseBelowPicture(bool erase);
 // while a write waits for the terminal, so nothing but an end runs meanwhile.
 void SetTerminalSignals(const sigset_t& ending, const sigset_t& others);
 
-// Holds those signals while it lives. Async-signal-safe.
-class TerminalSignalsHeld {
- public:
-  TerminalSignalsHeld();
-  ~TerminalSignalsHeld();
-  TerminalSignalsHeld(const TerminalSignalsHeld&) = delete;
-  TerminalSignalsHeld& operator=(const TerminalSignalsHeld&) = delete;
-
-  // The mask to wait for the terminal with: the ending signals as they were
-  // before, the others still held, so nothing but an end runs meanwhile.
-  sigset_t while_waiting() const;
-
- private:
-  sigset_t previous_{};
-};
+// Those signals, for a SignalHold while the modes change or output is
+// written.
+const sigset_t& TerminalSignals();
 
 // Whether the terminal is taken (not restored). Async-signal-safe.
 bool TerminalTaken();
