@@ -22,8 +22,8 @@ size_t DigitsOf(uint32_t number) {
   return digits;
 }
 
-// What the aliases of one number of digits share: what they keep of the
-// base, and the extension.
+// The key under which aliases with the same number of digits, the same kept
+// part of the base and the same extension share their taken numbers.
 std::string FamilyKey(std::string_view prefix, std::string_view extension, size_t digits) {
   std::string key(prefix);
   key += '.';
@@ -151,8 +151,9 @@ uint32_t& DirectoryNames::StemCounters::last(const Stem& stem) {
 }
 
 std::vector<DirectoryNames::Entry*> DirectoryNames::name(HostNames&& host_names) {
-  // Whatever way the naming ends, the listing is the table's no longer; the
-  // bytes its entries kept stay, should it end half done too.
+  // However the naming ends (even by an exception half way), the table stops
+  // looking at the listing, and keeps its buffer if any entry's name lies
+  // in it.
   struct Naming {
     DirectoryNames& names;
     HostNames& listing;
@@ -195,15 +196,18 @@ std::vector<DirectoryNames::Entry*> DirectoryNames::name_list(const List& host_n
     }
   }
   if (fresh_count == 0) return entries;
-  // A listing that brings few new names is not kept for them: they are
-  // copied, so that a large directory listed again keeps one copy of its names.
+  // When fewer than half of the listing's names are new, the new ones are
+  // copied and the listing's buffer is not kept, so that listing a large
+  // directory again does not keep a second copy of all its names.
   if (listing_ != nullptr && 2 * fresh_count < host_names.size()) listing_ = nullptr;
   by_dos_.reserve(entries_, by_dos_.size() + fresh_count);
 
-  // Plain names are settled before any alias is made, so that an alias never
-  // takes the name that another entry of the same listing has as itself.
-  // Each is claimed by an entry of its own, whose host may still change to
-  // a twin's that keeps it rather.
+  // Plain names (host names that are valid DOS names once upper-cased) are
+  // settled before any alias is made, so that no alias takes a name that
+  // another host name of the same listing has as itself. Each plain name is
+  // claimed by one entry; where two host names upper-case alike (twins), the
+  // entry may pass to the twin that keeps the plain name, and the other one
+  // gets an alias.
   const auto first_claim = static_cast<uint32_t>(entries_.size());
   std::vector<std::string_view> need_alias;
   for (size_t i = 0; i < host_names.size(); ++i) {
@@ -249,7 +253,8 @@ std::vector<DirectoryNames::Entry*> DirectoryNames::name_list(const List& host_n
   need_alias.erase(std::unique(need_alias.begin(), need_alias.end()), need_alias.end());
   for (const std::string_view host : need_alias) give_alias(host);
 
-  // Each claim's entry, unless a twin took it over or it is an alias.
+  // The entries of host names whose claim passed to a twin, or that got an
+  // alias, are looked up again by host name.
   for (size_t i = 0; i < host_names.size(); ++i) {
     if (fresh[i] && (entries[i] == nullptr || entries[i]->host() != host_names[i])) {
       entries[i] = find_host(host_names[i]);
@@ -306,8 +311,9 @@ DirectoryNames::Entry& DirectoryNames::add(std::string_view host, std::string_vi
 void DirectoryNames::give_alias(std::string_view host) {
   if (find_host(host) != nullptr) return;
   const AliasStem stem = StemOf(host);
-  // Stems that share the six characters an alias keeps share one counter, so
-  // that long names alike in their first characters are named in linear time.
+  // Stems with the same first six characters and the same extension share
+  // one counter, so that many long names alike in their first characters are
+  // named in linear time rather than each searching up from ~1.
   StemCounters::Stem key;
   key.fill(' ');
   std::copy_n(stem.base.begin(), std::min<size_t>(stem.base.size(), 6), key.begin());
@@ -318,8 +324,9 @@ void DirectoryNames::give_alias(std::string_view host) {
     const size_t digits = DigitsOf(number);
     NumberRuns* taken = nullptr;
     if (digits >= 2) {
-      // Shorter prefixes are shared by stems that differ further on: what
-      // one of them took, the others step over as a whole run.
+      // With more digits an alias keeps less of the base, so stems that
+      // differ only further on meet here: each steps over the runs of
+      // numbers the others took.
       taken = &taken_[FamilyKey(stem, digits)];
       if (const auto run_end = taken->run_end(number)) {
         number = *run_end + 1;

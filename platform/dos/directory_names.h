@@ -36,10 +36,11 @@ EntryIdentity IdentityOf(const struct stat& status);
 
 class HeldDirectory;
 
-// The DOS names of one host directory's entries, both ways. A name, once
-// given, stays with its host entry for the rest of the run. Names live back
-// to back in blocks that never move, and the indexes hold entry numbers, so
-// that a large directory costs a few dozen bytes an entry.
+// The DOS names of one host directory's entries, found either way: by host
+// name and by DOS name. Once given, a DOS name stays with its host entry for
+// the rest of the run. To keep a large directory to a few dozen bytes an
+// entry, the names are stored back to back in blocks that never move, and
+// the indexes hold entry numbers rather than pointers.
 class DirectoryNames {
  public:
   struct Entry {
@@ -74,22 +75,22 @@ class DirectoryNames {
     uint32_t listing_ = 0;
   };
 
-  // The entry of each host name, in order; names not seen before are named
-  // here. The pointers stay valid for the table's lifetime. A listing's
-  // bytes become the table's where it names entries from them, so that its
-  // names are not copied.
+  // Returns the entry of each host name, in the listing's order, giving a
+  // DOS name to each host name not seen before. The pointers stay valid for
+  // the table's lifetime. When the new entries' names lie in the listing's
+  // own buffer, the table keeps that buffer instead of copying the names.
   std::vector<Entry*> name(HostNames&& host_names);
   std::vector<Entry*> name(std::span<const std::string> host_names);
   Entry* find_dos(std::string_view dos_name);
   Entry* find_host(std::string_view host_name);
-  // Names an entry that DOS itself has just made, taking the name over from
-  // an entry that no longer exists.
+  // Gives a file that DOS itself has just made its DOS name; an entry that
+  // had the name before (and no longer exists) loses it.
   Entry& bind(std::string_view host, std::string_view dos);
 
-  // What the search that last listed the entry saw of it; none when no
-  // search has, or since its delete. Kept apart from the entries, as few of
-  // a large directory are ever listed. A pointer stays valid until the next
-  // call of list().
+  // What the last search that listed the entry saw of it; none when no
+  // search has listed it, or when it was deleted since. Kept in a table of
+  // its own rather than in the entries, since few of a large directory's
+  // entries are ever listed. A pointer stays valid until the next list().
   const Entry::Listing* listing(const Entry& entry) const;
   Entry::Listing* listing(const Entry& entry);
   void list(Entry& entry, Entry::Listing listing);
@@ -97,7 +98,8 @@ class DirectoryNames {
   size_t size() const { return by_dos_.size(); }
 
  private:
-  // Entry numbers in open addressing, found by one of the entry's names.
+  // A hash index from one of the entry's names (host or DOS) to the entry's
+  // number, in open addressing.
   class Index {
    public:
     explicit Index(std::string_view (Entry::*key)() const) : key_(key) {}
@@ -141,9 +143,10 @@ class DirectoryNames {
     size_t used_ = kBlockSize;
   };
 
-  // The last alias number used for each alias stem: the six characters of
-  // the base that an alias keeps at most, blank-filled, and the extension
-  // (neither holds a blank). In open addressing; a slot with no stem is free.
+  // For each alias stem, the last alias number given to it. A stem is the
+  // first six characters of the base (at most what an alias keeps of it)
+  // and the extension, each padded with blanks; neither can hold a blank of
+  // its own. A hash table in open addressing; a slot with no stem is free.
   class StemCounters {
    public:
     using Stem = std::array<char, 9>;
@@ -160,8 +163,9 @@ class DirectoryNames {
 
   template <typename List>
   std::vector<Entry*> name_list(const List& host_names);
-  // Where a host name is kept: in the listing being named, where it lies
-  // there, else copied into the arena.
+  // Where a new entry's host name is kept: in the buffer of the listing being
+  // named when the name lies there (the table will keep that buffer), else in
+  // a copy in the arena.
   std::string_view keep(std::string_view host);
   std::optional<uint32_t> number_of_host(std::string_view host_name) const;
   Entry& add(std::string_view host, std::string_view dos);
@@ -174,21 +178,24 @@ class DirectoryNames {
   Arena arena_;
   std::vector<Entry::Listing> listings_;
   std::vector<uint32_t> free_listings_;  // numbers of listings given up
-  // The listing being named, whose bytes the table takes over should
-  // `kept_from_listing_` say an entry's host name lies there.
+  // The listing being named, if any. Once an entry keeps its host name in
+  // the listing's buffer, `kept_from_listing_` is set and the table takes
+  // the buffer over when the naming ends.
   const HostNames* listing_ = nullptr;
   bool kept_from_listing_ = false;
   std::deque<Entry> entries_;
-  // Every entry is found by its DOS name; by its host name apart only where
-  // the two differ, as they do not for a host name already valid for DOS.
+  // Every entry is in the DOS-name index. Only entries whose host name
+  // differs from their DOS name are in the host-name index too: a host name
+  // that is already a valid DOS name is found through the DOS-name index.
   Index by_dos_{&Entry::dos};
   Index by_host_{&Entry::host};
   StemCounters last_alias_;
-  // By alias prefix, extension and number of digits, for numbers of two
-  // digits or more: a one-digit alias keeps the whole stem, which no other
-  // stem shares.
-  // Alias numbers known to be taken there: stems whose aliases meet step
-  // over each other's numbers a run at a time.
+  // The alias numbers known to be taken, for aliases of two digits or more,
+  // keyed by what such an alias keeps of the base, its extension and its
+  // number of digits. Different stems can meet there (an alias of more
+  // digits keeps less of the base), and each steps over the runs of numbers
+  // the others took. A one-digit alias keeps the whole six-character stem,
+  // which its counter alone covers.
   std::unordered_map<std::string, NumberRuns> taken_;
 };
 
