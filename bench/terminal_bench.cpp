@@ -239,8 +239,8 @@ std::optional<KeyCpu> MeasureKeyCpu(const Launch& launch, bool banner) {
     const auto wall_before = session.wall_time();
     if (!session.wait_until([&] { return screen.text(12, 16, CodePoints(kReaders)) != kReaders; }))
       return std::nullopt;
-    pause_share = Seconds(session.cpu_time() - cpu_before) /
-                  Seconds(session.wall_time() - wall_before);
+    pause_share =
+        Seconds(session.cpu_time() - cpu_before) / Seconds(session.wall_time() - wall_before);
   }
   if (!session.wait_for_text(kListTop, 18, kListTitle, milliseconds(20000))) return std::nullopt;
   const auto to_list = session.cpu_time();
@@ -723,13 +723,15 @@ std::optional<std::vector<Figure>> FirstByte() {
     if (!session.wait_until([&] { return session.bytes_written() > 0; })) return std::nullopt;
     return Seconds(session.wall_time());
   };
-  std::vector<double> ours, shell, earlier;
+  std::vector<double> ours, shell, empty, earlier;
   for (int round = 0; round < 7; ++round) {
     const auto mine = first_byte(LaunchIn(dir, {"QWK"}));
     const auto theirs = first_byte(OtherIn(dir, "/bin/sh", {"-c", "echo x"}));
-    if (!mine || !theirs) return std::nullopt;
+    const auto runtime = first_byte(OtherIn(dir, MOPKIT_EMPTY_PROGRAM, {"x"}));
+    if (!mine || !theirs || !runtime) return std::nullopt;
     ours.push_back(*mine);
     shell.push_back(*theirs);
+    empty.push_back(*runtime);
     if (const auto build = EarlierBuild()) {
       if (const auto then = first_byte(OtherIn(dir, *build, {"QWK"}))) earlier.push_back(*then);
     }
@@ -740,10 +742,17 @@ std::optional<std::vector<Figure>> FirstByte() {
   }
   std::sort(ours.begin(), ours.end());
   std::sort(shell.begin(), shell.end());
+  std::sort(empty.begin(), empty.end());
   const double mine = ours[ours.size() / 2];
   const double theirs = shell[shell.size() / 2];
+  const double runtime = empty[empty.size() / 2];
   std::printf("first byte after the start: %.2f ms; sh -c 'echo x': %.2f ms\n", 1e3 * mine,
               1e3 * theirs);
+  // What loading the libraries alone costs: the floor of any program linked so.
+  std::printf(
+      "a C++ program that does nothing, linked as it is, writes one byte in %.2f ms"
+      " (%.2fx the shell's)\n",
+      1e3 * runtime, runtime / theirs);
   return std::vector<Figure>{{"first byte per a shell's", mine / theirs, 1.2, "x"}};
 }
 
