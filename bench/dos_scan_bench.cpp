@@ -147,18 +147,49 @@ long MaxResidentKib() {
 struct ScanFigures {
   double readdir_seconds = 0;
   double scan_seconds = 0;
-  double peak_mib = 0;  // the scan's growth of the peak resident size
+  double scan_cpu_seconds = 0;
+  double ls_cpu_seconds = 0;  // `ls -f`'s user and system time
+  double peak_mib = 0;        // the scan's growth of the peak resident size
 };
+
+double CpuSeconds() {
+  timespec now{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// The CPU that `ls -f` (names only, unsorted) takes over the directory.
+double LsCpuSeconds(const fs::path& path) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int null = ::open("/dev/null", O_WRONLY);
+    if (null >= 0) ::dup2(null, STDOUT_FILENO);
+    ::execlp("ls", "ls", "-f", path.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  if (child < 0 || ::wait4(child, &status, 0, &usage) != child || status != 0) return 1e9;
+  const auto seconds = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
+  };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
 
 // The fastest of a few runs each; the scan as the run makes it, on a machine
 // of its own (so its names are made by it), in a child process of its own so
 // that its peak memory is its own.
 ScanFigures MeasureScan(const PacketDirectory& directory) {
-  ScanFigures figures{.readdir_seconds = 1e9, .scan_seconds = 1e9, .peak_mib = 0};
+  ScanFigures figures{.readdir_seconds = 1e9,
+                      .scan_seconds = 1e9,
+                      .scan_cpu_seconds = 1e9,
+                      .ls_cpu_seconds = 1e9,
+                      .peak_mib = 0};
   for (int i = 0; i < kScanRepeats; ++i) {
     const auto start = std::chrono::steady_clock::now();
     benchmark::DoNotOptimize(ReaddirPass(directory.path()));
     figures.readdir_seconds = std::min(figures.readdir_seconds, Seconds(start));
+    figures.ls_cpu_seconds = std::min(figures.ls_cpu_seconds, LsCpuSeconds(directory.path()));
   }
   std::array<int, 2> pipe_ends{};
   if (::pipe(pipe_ends.data()) != 0) return figures;
@@ -166,15 +197,17 @@ ScanFigures MeasureScan(const PacketDirectory& directory) {
   if (child == 0) {
     ::close(pipe_ends[0]);
     const long before = MaxResidentKib();
-    std::array<double, 2> result{1e9, 0};
+    std::array<double, 3> result{1e9, 0, 1e9};
     for (int i = 0; i < kScanRepeats; ++i) {
       mopkit::TestPc pc({.working_dir = directory.path()});
       mopkit::FileTable table(kScanTableRows);
       std::string spec = "*.QWK";
       int16_t found = 0;
       const auto start = std::chrono::steady_clock::now();
+      const double cpu_start = CpuSeconds();
       mopkit::ScanDirectory(spec, table, "AN", found);
       result[0] = std::min(result[0], Seconds(start));
+      result[2] = std::min(result[2], CpuSeconds() - cpu_start);
       if (i == 0) result[1] = static_cast<double>(MaxResidentKib() - before) / 1024.0;
       benchmark::DoNotOptimize(found);
     }
@@ -182,10 +215,11 @@ ScanFigures MeasureScan(const PacketDirectory& directory) {
     ::_exit(written == sizeof result ? 0 : 1);
   }
   ::close(pipe_ends[1]);
-  std::array<double, 2> result{};
+  std::array<double, 3> result{};
   if (child > 0 && ::read(pipe_ends[0], result.data(), sizeof result) == sizeof result) {
     figures.scan_seconds = result[0];
     figures.peak_mib = result[1];
+    figures.scan_cpu_seconds = result[2];
   }
   ::close(pipe_ends[0]);
   if (child > 0) ::waitpid(child, nullptr, 0);
@@ -225,6 +259,11 @@ void ReportScans() {
         "(target at most 2); peak memory %.1f MiB\n",
         entries, f.scan_seconds * 1e3, f.readdir_seconds * 1e3, f.scan_seconds / f.readdir_seconds,
         f.peak_mib);
+    std::printf(
+        "cleanup scan, %d entries: CPU %.1f ms, `ls -f` %.1f ms, ratio %.2f (target at "
+        "most 1)\n",
+        entries, f.scan_cpu_seconds * 1e3, f.ls_cpu_seconds * 1e3,
+        f.scan_cpu_seconds / f.ls_cpu_seconds);
   }
   for (size_t i = 1; i < sizes.size(); ++i) {
     std::printf(
@@ -232,10 +271,11 @@ void ReportScans() {
         sizes[i - 1], sizes[i], figures[i].scan_seconds / figures[i - 1].scan_seconds,
         figures[i].readdir_seconds / figures[i - 1].readdir_seconds);
   }
-  std::printf("cleanup scan peak memory, %d entries: %.1f MiB (target at most 32), %.0f bytes a "
-              "packet\n",
-              sizes.back(), figures.back().peak_mib,
-              figures.back().peak_mib * 1024 * 1024 / (sizes.back() / 2.0));
+  std::printf(
+      "cleanup scan peak memory, %d entries: %.1f MiB (target at most 32), %.0f bytes a "
+      "packet\n",
+      sizes.back(), figures.back().peak_mib,
+      figures.back().peak_mib * 1024 * 1024 / (sizes.back() / 2.0));
   const PacketDirectory empty(0);
   const double start_small_parent = StartMilliseconds(empty.path());
   std::printf(

@@ -51,32 +51,33 @@ EntryIdentity IdentityOf(const struct stat& status) {
 }
 
 size_t DirectoryNames::Index::HashOf(std::string_view key) {
-  static_assert(sizeof(size_t) == 8, "the tag is the hash's high half");
+  static_assert(sizeof(size_t) == 8, "the tag is the hash's top 16 bits");
   return std::hash<std::string_view>{}(key);
 }
 
 void DirectoryNames::Index::reserve(const std::deque<Entry>& entries, size_t count) {
   // At most half full, so that a probe for a name not there ends soon.
-  size_t capacity = std::max<size_t>(slots_.size(), 16);
+  size_t capacity = std::max<size_t>(numbers_.size(), 16);
   while (capacity < 2 * count) capacity *= 2;
-  if (capacity == slots_.size()) return;
-  std::vector<Slot> old(capacity);
-  old.swap(slots_);
-  for (const Slot& slot : old) {
-    if (slot.entry != kEmpty) place(slot.entry, HashOf((entries[slot.entry].*key_)()));
+  if (capacity == numbers_.size()) return;
+  std::vector<uint32_t> old(capacity, kEmpty);
+  old.swap(numbers_);
+  tags_.assign(capacity, 0);
+  for (const uint32_t entry : old) {
+    if (entry != kEmpty) place(entry, HashOf((entries[entry].*key_)()));
   }
 }
 
 std::optional<uint32_t> DirectoryNames::Index::find(const std::deque<Entry>& entries,
                                                     std::string_view key) const {
-  if (slots_.empty()) return std::nullopt;
+  if (numbers_.empty()) return std::nullopt;
   const size_t hash = HashOf(key);
-  const uint32_t tag = TagOf(hash);
-  const size_t mask = slots_.size() - 1;
+  const uint16_t tag = TagOf(hash);
+  const size_t mask = numbers_.size() - 1;
   for (size_t at = hash & mask;; at = (at + 1) & mask) {
-    const Slot& slot = slots_[at];
-    if (slot.entry == kEmpty) return std::nullopt;
-    if (slot.tag == tag && (entries[slot.entry].*key_)() == key) return slot.entry;
+    const uint32_t entry = numbers_[at];
+    if (entry == kEmpty) return std::nullopt;
+    if (tags_[at] == tag && (entries[entry].*key_)() == key) return entry;
   }
 }
 
@@ -87,30 +88,33 @@ void DirectoryNames::Index::insert(const std::deque<Entry>& entries, uint32_t en
 }
 
 void DirectoryNames::Index::place(uint32_t entry, size_t hash) {
-  const size_t mask = slots_.size() - 1;
+  const size_t mask = numbers_.size() - 1;
   size_t at = hash & mask;
-  while (slots_[at].entry != kEmpty) at = (at + 1) & mask;
-  slots_[at] = {.entry = entry, .tag = TagOf(hash)};
+  while (numbers_[at] != kEmpty) at = (at + 1) & mask;
+  numbers_[at] = entry;
+  tags_[at] = TagOf(hash);
 }
 
 void DirectoryNames::Index::erase(const std::deque<Entry>& entries, uint32_t entry) {
-  if (slots_.empty()) return;
-  const size_t mask = slots_.size() - 1;
+  if (numbers_.empty()) return;
+  const size_t mask = numbers_.size() - 1;
   size_t hole = HashOf((entries[entry].*key_)()) & mask;
-  while (slots_[hole].entry != entry) {
-    if (slots_[hole].entry == kEmpty) return;
+  while (numbers_[hole] != entry) {
+    if (numbers_[hole] == kEmpty) return;
     hole = (hole + 1) & mask;
   }
   // Entries after the hole that could not sit in their home slot move up
   // into it, so that no probe stops short of them.
-  for (size_t at = (hole + 1) & mask; slots_[at].entry != kEmpty; at = (at + 1) & mask) {
-    const size_t wanted = HashOf((entries[slots_[at].entry].*key_)()) & mask;
+  for (size_t at = (hole + 1) & mask; numbers_[at] != kEmpty; at = (at + 1) & mask) {
+    const size_t wanted = HashOf((entries[numbers_[at]].*key_)()) & mask;
     if (((at - wanted) & mask) >= ((at - hole) & mask)) {
-      slots_[hole] = slots_[at];
+      numbers_[hole] = numbers_[at];
+      tags_[hole] = tags_[at];
       hole = at;
     }
   }
-  slots_[hole] = {};
+  numbers_[hole] = kEmpty;
+  tags_[hole] = 0;
   --count_;
 }
 

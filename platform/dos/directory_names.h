@@ -112,18 +112,18 @@ class DirectoryNames {
 
    private:
     static constexpr uint32_t kEmpty = UINT32_MAX;
-    // An entry number and the high half of its name's hash, which settles
-    // most comparisons without reading the entry.
-    struct Slot {
-      uint32_t entry = kEmpty;
-      uint32_t tag = 0;
-    };
     static size_t HashOf(std::string_view key);
-    static uint32_t TagOf(size_t hash) { return static_cast<uint32_t>(hash >> 32); }
+    // The top 16 bits of the name's hash, kept beside each entry number: they
+    // settle most comparisons without reading the entry.
+    static uint16_t TagOf(size_t hash) { return static_cast<uint16_t>(hash >> 48); }
     void place(uint32_t entry, size_t hash);
 
     std::string_view (Entry::*key_)() const;
-    std::vector<Slot> slots_;
+    // The slots, as two arrays rather than one of pairs, so that a slot
+    // takes 6 bytes rather than 8: an entry number (kEmpty for a free slot)
+    // and its tag.
+    std::vector<uint32_t> numbers_;
+    std::vector<uint16_t> tags_;
     size_t count_ = 0;
   };
 
