@@ -25,8 +25,9 @@ constexpr size_t kLongestTrashName = NAME_MAX - kInfoExtension.size();
 // An extension longer than this is no type a name is known by, and is cut like the rest.
 constexpr size_t kLongestKeptExtension = 16;
 
-// NAME, NAME.2, NAME.3, ...; a name too long for its info file loses the end of its stem (never
-// part of a UTF-8 character), keeping its extension. The info file's Path keeps it whole.
+// NAME, NAME.2, NAME.3, ...; a name too long for its info file loses the end of its stem
+// (never part of a UTF-8 character), keeping its extension. The info file's Path keeps
+// it whole.
 std::string TrashNameOf(std::string_view name, unsigned variant) {
   const std::string mark = variant > 1 ? "." + std::to_string(variant) : "";
   if (name.size() + mark.size() <= kLongestTrashName) return std::string(name) + mark;
