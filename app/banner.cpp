@@ -1,16 +1,12 @@
 #include "app/banner.h"
 
+#include "app/message_line.h"
 #include "platform/core/pc_colours.h"
 #include "platform/program/console.h"
 #include "screen/frames.h"
 #include "screen/screen_writer.h"
 
 namespace mopkit {
-
-void ShowMessage(int16_t row, const std::string& text) {
-  int16_t column = 0;
-  ShowText(row, column, kBrightWhite, kBlack, text);
-}
 
 void BeginScreen() {
   // ShowText leaves its own colours current; the clear must use the base ones.

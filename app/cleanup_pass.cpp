@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/banner.h"
-#include "app/packet_kind.h"
+#include "app/message_line.h"
 #include "biosutil/directory_scan.h"
 #include "biosutil/dos_paths.h"
 #include "biosutil/picker/file_picker.h"

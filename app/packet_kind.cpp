@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "app/banner.h"
+#include "app/message_line.h"
 #include "biosutil/dos_paths.h"
 #include "platform/core/pc_colours.h"
 #include "platform/program/console.h"
@@ -23,10 +24,6 @@ void ChoosePacketKind(std::string& packet_kind) {
   int16_t choice = 0;
   ChoiceBar(12, 32, 1, kBrightWhite, kGrey, kBlack, "QWK REP", " .EXT ", choice);
   packet_kind = choice == 1 ? "QWK" : "REP";
-}
-
-std::string JoinPath(const std::string& dir, const std::string& name) {
-  return dir.ends_with('\\') ? dir + name : dir + '\\' + name;
 }
 
 void BuildSearchPath(const std::string& packet_kind, std::string& search_dir,

@@ -8,9 +8,6 @@ namespace mopkit {
 // it ignored); any other tail asks for it on the prompt screen.
 void ChoosePacketKind(std::string& packet_kind);
 
-// The directory and a name in it, with no second backslash at a root.
-std::string JoinPath(const std::string& dir, const std::string& name);
-
 // The current directory, read once for the run, and the search pattern of the
 // packets in it: C:\MAIL and C:\MAIL\*.QWK, or C:\ and C:\*.QWK at the root.
 void BuildSearchPath(const std::string& packet_kind, std::string& search_dir,

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/banner.h"
+#include "app/message_line.h"
 #include "biosutil/dos_paths.h"
 #include "biosutil/file_attributes.h"
 #include "biosutil/machine_info.h"

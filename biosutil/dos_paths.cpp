@@ -60,6 +60,10 @@ void GetCurrentDir(std::string& path) {
   }
 }
 
+std::string JoinPath(const std::string& dir, const std::string& name) {
+  return dir.ends_with('\\') ? dir + name : dir + '\\' + name;
+}
+
 void DeleteFile(const std::string& name, int16_t& ok) { PathOperation(0x4100, name, ok); }
 void MakeDir(const std::string& name, int16_t& ok) { PathOperation(0x3900, name, ok); }
 void RemoveDir(const std::string& name, int16_t& ok) { PathOperation(0x3A00, name, ok); }

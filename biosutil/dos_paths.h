@@ -13,6 +13,9 @@ void GetCurrentDrive(std::string& drive);
 // root), or the empty text when DOS refuses.
 void GetCurrentDir(std::string& path);
 
+// The directory and a name in it, with no second backslash at a root.
+std::string JoinPath(const std::string& dir, const std::string& name);
+
 // One DOS path operation each on the upper-cased name; ok is 1 on success, 0
 // on any refusal (an empty name is refused without a DOS call).
 void DeleteFile(const std::string& name, int16_t& ok);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/core/cp437.h"
+#include "platform/core/pc_screen.h"
 
 namespace mopkit {
 
@@ -14,11 +15,6 @@ constexpr size_t kMostBarLines = 20;
 int Length(const std::string& text) { return static_cast<int>(text.size()); }
 
 }  // namespace
-
-// The default rounding mode sends halves to the even neighbour.
-int16_t CentredColumn(int centre, int length) {
-  return static_cast<int16_t>(std::nearbyint(centre - length / 2.0));
-}
 
 int16_t CheckListRuleStyle(int16_t box_style) {
   if (box_style < 1 || box_style > 8) return 0;

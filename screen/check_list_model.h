@@ -9,10 +9,6 @@
 
 namespace mopkit {
 
-// The first column of `length` cells centred on `centre`: centre - length / 2,
-// a half going to the even neighbour (36.5 gives 36, 37.5 gives 38).
-int16_t CentredColumn(int centre, int length);
-
 // The DividerStyle of a check list's rules: always a double rule, whose ends
 // join the frame's sides, double for the odd box styles and single for the
 // even ones; 0 (no rule) for a style without sides.

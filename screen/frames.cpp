@@ -114,4 +114,23 @@ void DrawDividerOnScreen(int16_t row1, int16_t column1, int16_t row2, int16_t co
   DrawDividerWith(FastWriteOnScreen, row1, column1, row2, column2, style, foreground, background);
 }
 
+int16_t MatchingDividerStyle(int16_t box_style) {
+  switch (box_style) {
+    case 1:
+    case 5:
+      return 5;
+    case 2:
+    case 6:
+      return 7;
+    case 3:
+    case 7:
+      return 6;
+    case 4:
+    case 8:
+      return 8;
+    default:
+      return 0;
+  }
+}
+
 }  // namespace mopkit

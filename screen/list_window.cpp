@@ -60,25 +60,6 @@ ListMove Page(ListWindow window, int step) {
 
 }  // namespace
 
-int16_t MatchingDividerStyle(int16_t box_style) {
-  switch (box_style) {
-    case 1:
-    case 5:
-      return 5;
-    case 2:
-    case 6:
-      return 7;
-    case 3:
-    case 7:
-      return 6;
-    case 4:
-    case 8:
-      return 8;
-    default:
-      return 0;
-  }
-}
-
 PageStop PageFirst(int first, int step, int last_first) {
   first += step;
   if (first < 1) return {1, true};

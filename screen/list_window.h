@@ -1,12 +1,6 @@
 #pragma once
 
-#include <cstdint>
-
 namespace mopkit {
-
-// The DividerStyle whose lines and joints match the frame of a BoxStyle: a
-// vertical rule of the same weight; 0 (no rule) for a style without a frame.
-int16_t MatchingDividerStyle(int16_t box_style);
 
 // What a window move asks of the rows on the screen.
 enum class Repaint {

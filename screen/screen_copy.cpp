@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "platform/core/machine.h"
-#include "platform/pc/pc.h"
 #include "platform/program/hardware.h"
 #include "screen/screen_writer.h"
 
@@ -19,25 +18,25 @@ uint16_t ElementOffset(int16_t index) { return static_cast<uint16_t>(index * 2);
 std::optional<ScreenBuffer> ScreenBuffer::Allocate(int16_t upper_index) {
   const int16_t upper = std::max(upper_index, int16_t{0});
   const uint32_t bytes = (static_cast<uint32_t>(upper) + 1) * 2;
-  MemoryBlocks& blocks = ThePc().memory_blocks();
-  const std::optional<uint16_t> segment = blocks.allocate((bytes + 15) / 16);
-  if (!segment) return std::nullopt;
+  const std::optional<ParagraphBlock> block =
+      AllocateParagraphs(static_cast<uint16_t>((bytes + 15) / 16));
+  if (!block) return std::nullopt;
   for (uint32_t byte = 0; byte < bytes; ++byte) {
-    PokeByte(*segment, static_cast<uint16_t>(byte), 0);
+    PokeByte(block->segment, static_cast<uint16_t>(byte), 0);
   }
-  return ScreenBuffer(blocks, upper, *segment);
+  return ScreenBuffer(*block, upper);
 }
 
-ScreenBuffer::ScreenBuffer(MemoryBlocks& blocks, int16_t upper_index, uint16_t segment)
-    : blocks_(&blocks), upper_index_(upper_index), segment_(segment) {}
+ScreenBuffer::ScreenBuffer(ParagraphBlock block, int16_t upper_index)
+    : block_(block), upper_index_(upper_index), segment_(block.segment) {}
 
 ScreenBuffer::ScreenBuffer(ScreenBuffer&& other) noexcept
-    : blocks_(std::exchange(other.blocks_, nullptr)),
+    : block_(std::exchange(other.block_, std::nullopt)),
       upper_index_(other.upper_index_),
       segment_(other.segment_) {}
 
 ScreenBuffer::~ScreenBuffer() {
-  if (blocks_ != nullptr) blocks_->release(segment_);
+  if (block_) ReleaseParagraphs(*block_);
 }
 
 int16_t ScreenBuffer::at(int16_t index) const {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/pc/memory_blocks.h"
+#include "platform/program/hardware.h"
 
 namespace mopkit {
 
@@ -40,9 +40,9 @@ class ScreenBuffer {
   void set(int16_t index, int16_t value);
 
  private:
-  ScreenBuffer(MemoryBlocks& blocks, int16_t upper_index, uint16_t segment);
+  ScreenBuffer(ParagraphBlock block, int16_t upper_index);
 
-  MemoryBlocks* blocks_;  // nullptr once moved from
+  std::optional<ParagraphBlock> block_;  // nothing once moved from
   int16_t upper_index_;
   uint16_t segment_;
 };

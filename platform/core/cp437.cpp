@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/core/utf8.h"
+
 namespace mopkit {
 
 namespace {
@@ -46,21 +48,7 @@ constexpr std::array<char32_t, 256> kGlyphs = {
 
 char32_t Cp437ToUnicode(uint8_t byte) { return kGlyphs[byte]; }
 
-std::string Cp437ToUtf8(uint8_t byte) {
-  const char32_t code = kGlyphs[byte];
-  std::string utf8;
-  if (code < 0x80) {
-    utf8.push_back(static_cast<char>(code));
-  } else if (code < 0x800) {
-    utf8.push_back(static_cast<char>(0xC0 | (code >> 6)));
-    utf8.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  } else {
-    utf8.push_back(static_cast<char>(0xE0 | (code >> 12)));
-    utf8.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-    utf8.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  }
-  return utf8;
-}
+std::string Cp437ToUtf8(uint8_t byte) { return EncodeUtf8(kGlyphs[byte]); }
 
 std::optional<uint8_t> UnicodeToCp437(char32_t code) {
   if (code >= 0x20 && code < 0x7F) return static_cast<uint8_t>(code);
@@ -76,17 +64,17 @@ std::string Utf8ToCp437(std::string_view utf8, char unmapped) {
     const auto lead = static_cast<unsigned char>(utf8[at]);
     size_t length = 1;
     char32_t code = lead;
-    if (lead >= 0xC2 && lead <= 0xF4) {
-      length = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-      code = lead & (0x3F >> (length - 1));
+    if (IsUtf8Lead(lead)) {
+      length = Utf8LengthFromLead(lead);
+      code = Utf8Bits(lead);
       for (size_t k = 1; k < length; ++k) {
-        const auto next = at + k < utf8.size() ? static_cast<unsigned char>(utf8[at + k]) : 0;
-        if ((next & 0xC0) != 0x80) {
+        const auto next = at + k < utf8.size() ? static_cast<uint8_t>(utf8[at + k]) : uint8_t{0};
+        if (!IsUtf8Continuation(next)) {
           length = k;
           code = 0;  // malformed: the bytes so far stand for one unmapped character
           break;
         }
-        code = (code << 6) | (next & 0x3F);
+        code = (code << 6) | Utf8Bits(next);
       }
       if ((length == 3 && code < 0x800) || (length == 4 && code < 0x10000)) code = 0;  // overlong
     } else if (lead >= 0x80) {

@@ -29,4 +29,12 @@ uint8_t ReadPort(uint16_t port) { return TheMachine().read_port(port); }
 void DisableInterrupts() { TheMachine().set_interrupts_enabled(false); }
 void EnableInterrupts() { TheMachine().set_interrupts_enabled(true); }
 
+std::optional<ParagraphBlock> AllocateParagraphs(uint16_t paragraphs) {
+  MemoryBlocks& blocks = ThePc().memory_blocks();
+  const std::optional<uint16_t> segment = blocks.allocate(paragraphs);
+  if (!segment) return std::nullopt;
+  return ParagraphBlock{*segment, &blocks};
+}
+void ReleaseParagraphs(const ParagraphBlock& block) { block.owner->release(block.segment); }
+
 }  // namespace mopkit

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -53,14 +52,14 @@ std::vector<Character> CharactersOf(std::string_view text) {
   return characters;
 }
 
-bool StartsCharacter(char byte) { return (static_cast<uint8_t>(byte) & 0xC0) != 0x80; }
-
 }  // namespace
 
 size_t CellStartAt(std::string_view text, size_t at) {
   if (at >= text.size()) return text.size();
   while (at > 0) {
-    if (StartsCharacter(text[at]) && WidthOf(DecodeAt(text, at).first) > 0) break;
+    if (!IsUtf8Continuation(static_cast<unsigned char>(text[at])) &&
+        WidthOf(DecodeAt(text, at).first) > 0)
+      break;
     --at;
   }
   return at;

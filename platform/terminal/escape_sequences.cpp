@@ -7,6 +7,8 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/core/utf8.h"
+
 namespace mopkit {
 
 namespace {
@@ -98,10 +100,10 @@ size_t ElementLength(std::string_view bytes, size_t start) {
     }
     return i - start;
   }
-  if (first >= 0xC0) {
-    const size_t length = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : 2;
-    while (i < size && i < start + length && (at(i) & 0xC0) == 0x80) ++i;
-  }
+  // A lead byte by its form alone (C0h-FFh), well-formed or not, takes the
+  // continuation bytes that follow it, up to the length it announces.
+  const size_t length = Utf8LengthFromLead(first);
+  while (i < size && i < start + length && IsUtf8Continuation(at(i))) ++i;
   return i - start;
 }
 

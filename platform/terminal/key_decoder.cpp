@@ -6,6 +6,7 @@
 
 #include "platform/core/cp437.h"
 #include "platform/core/pc_keys.h"
+#include "platform/core/utf8.h"
 #include "platform/terminal/escape_sequences.h"
 
 namespace mopkit {
@@ -260,23 +261,23 @@ void KeyDecoder::ground(uint8_t byte) {
     emit(Extended(kScanCtrl2));  // Ctrl+@, as the PC reports Ctrl+2
   } else if (byte < 0x80) {
     emit(std::string(1, static_cast<char>(byte)));
-  } else if (byte >= 0xC2 && byte <= 0xF4) {
+  } else if (IsUtf8Lead(byte)) {
     state_ = State::kUtf8;
-    utf8_length_ = byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
+    utf8_length_ = static_cast<int>(Utf8LengthFromLead(byte));
     continuation_left_ = utf8_length_ - 1;
-    code_point_ = byte & (0x3F >> (utf8_length_ - 1));
+    code_point_ = Utf8Bits(byte);
   }
   // Any other byte above 7Fh cannot start a character and is dropped.
 }
 
 void KeyDecoder::utf8(uint8_t byte) {
-  if ((byte & 0xC0) != 0x80) {
+  if (!IsUtf8Continuation(byte)) {
     // A character cut short: drop it and read the byte afresh.
     state_ = State::kGround;
     ground(byte);
     return;
   }
-  code_point_ = (code_point_ << 6) | (byte & 0x3F);
+  code_point_ = (code_point_ << 6) | Utf8Bits(byte);
   if (--continuation_left_ > 0) return;
   state_ = State::kGround;
   const bool overlong =
@@ -356,7 +357,7 @@ void KeyDecoder::sequence(uint8_t byte) {
 void KeyDecoder::mouse(uint8_t byte) {
   if (mouse_lead_byte_) {
     mouse_lead_byte_ = false;
-    if ((byte & 0xC0) == 0x80) {
+    if (IsUtf8Continuation(byte)) {
       if (mouse_fields_left_ == 0) state_ = State::kGround;
       return;
     }
@@ -374,7 +375,7 @@ void KeyDecoder::mouse(uint8_t byte) {
     return;
   }
   --mouse_fields_left_;
-  mouse_lead_byte_ = byte >= 0xC2 && byte <= 0xDF;
+  mouse_lead_byte_ = IsUtf8Lead(byte) && Utf8LengthFromLead(byte) == 2;
   if (mouse_fields_left_ == 0 && !mouse_lead_byte_) state_ = State::kGround;
 }
 

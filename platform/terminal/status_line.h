@@ -3,13 +3,15 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/pc_screen.h"
+
 namespace mopkit {
 
 // The terminal rows below the PC's screen, which the emulated program never
 // sees. The first says what the run will do; the second, while the program
 // lists packets, which packet is under the bar and what is tagged.
-inline constexpr int kStatusRow = 26;
-inline constexpr int kPacketRow = 27;
+inline constexpr int kStatusRow = kScreenRows + 1;
+inline constexpr int kPacketRow = kStatusRow + 1;
 // What stands between the parts of either row.
 inline constexpr std::string_view kRowSeparator = " \u00b7 ";
 

@@ -45,8 +45,8 @@ std::optional<TrashUser> TrashUserFromEnvironment() {
 TrashResult MoveToTrash(int directory_fd, std::string_view name, const fs::path& directory_path,
                         const struct stat& status, const TrashUser& user, std::time_t deleted_at) {
   if (!IsEntryName(name)) return Refusal("not the name of an entry in its folder");
-  // The path the .trashinfo records, and the walk up to the top directory, must be those of
-  // the very directory held open.
+  // The path the .trashinfo records, and the walk up to the top directory, must be those
+  // of the very directory held open.
   std::error_code error;
   const fs::path directory = fs::canonical(directory_path, error);
   struct stat held {};

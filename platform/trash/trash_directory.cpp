@@ -62,9 +62,9 @@ std::string PassedOver(const fs::path& path, const std::string& why) {
   return "did not use the trash folder " + path.string() + ": " + why;
 }
 
-// $topdir/.Trash/$uid, or an invalid descriptor when it is not to be used: only a real .Trash
-// with the sticky bit keeps others from removing or replacing what is the user's in it. The
-// check that one there failed goes to `passed_over`.
+// $topdir/.Trash/$uid, or an invalid descriptor when it is not to be used: only a real
+// .Trash with the sticky bit keeps others from removing or replacing what is the user's
+// in it. The check that one there failed goes to `passed_over`.
 Descriptor OpenSharedTrash(const Descriptor& top, const fs::path& topdir, const std::string& user,
                            uid_t uid, std::string& passed_over) {
   const fs::path path = topdir / ".Trash";
@@ -120,7 +120,8 @@ std::optional<dev_t> DeviceOfNearestExisting(const fs::path& path) {
 }
 
 TrashOpening OpenHomeTrash(const fs::path& home_trash) {
-  // Made from the nearest that exists down, every missing one as private as the trash itself.
+  // Made from the nearest that exists down, every missing one as private as the
+  // trash itself.
   std::vector<fs::path> missing;
   struct stat status {};
   for (fs::path at = home_trash; !at.empty() && ::stat(at.c_str(), &status) != 0;

@@ -6,8 +6,8 @@
 
 namespace mopkit::trash {
 
-// A path as a .trashinfo Path holds it: every byte but the unreserved characters of a URI and
-// '/' as %XX, so that spaces, newlines and bytes of any encoding survive the line.
+// A path as a .trashinfo Path holds it: every byte but the unreserved characters of a URI
+// and '/' as %XX, so that spaces, newlines and bytes of any encoding survive the line.
 std::string PercentEncodePath(std::string_view path);
 
 // The local time as DeletionDate holds it, YYYY-MM-DDThh:mm:ss.

@@ -10,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/core/utf8.h"
 #include "platform/trash/trash_info.h"
 
 namespace mopkit::trash {
@@ -24,10 +25,9 @@ constexpr size_t kLongestTrashName = NAME_MAX - kInfoExtension.size();
 // An extension longer than this is no type a name is known by, and is cut like the rest.
 constexpr size_t kLongestKeptExtension = 16;
 
-bool IsUtf8Continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
-// NAME, NAME.2, NAME.3, ...; a name too long for its info file loses the end of its stem (never
-// part of a UTF-8 character), keeping its extension. The info file's Path keeps it whole.
+// NAME, NAME.2, NAME.3, ...; a name too long for its info file loses the end of its stem
+// (never part of a UTF-8 character), keeping its extension. The info file's Path keeps
+// it whole.
 std::string TrashNameOf(std::string_view name, unsigned variant) {
   const std::string mark = variant > 1 ? "." + std::to_string(variant) : "";
   if (name.size() + mark.size() <= kLongestTrashName) return std::string(name) + mark;
@@ -37,7 +37,7 @@ std::string TrashNameOf(std::string_view name, unsigned variant) {
           ? name.substr(dot)
           : std::string_view{};
   size_t kept = kLongestTrashName - mark.size() - extension.size();
-  while (kept > 0 && IsUtf8Continuation(name[kept])) --kept;
+  while (kept > 0 && IsUtf8Continuation(static_cast<unsigned char>(name[kept]))) --kept;
   return std::string(name.substr(0, kept)) + std::string(extension) + mark;
 }
 

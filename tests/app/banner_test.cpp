@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/core/pc_screen.h"
 #include "platform/test_host/test_host.h"
 #include "screen/screen_writer.h"
 
@@ -62,7 +63,7 @@ TEST(Farewell, StandsThreeSecondsAndLeavesABlankBrightWhiteScreenWithTheCursorHo
   EXPECT_GE(seconds, 3.0);
   EXPECT_LT(seconds, 3.2);
   EXPECT_TRUE(pc.host.program_ended);
-  for (int row = 1; row <= 25; ++row) {
+  for (int row = 1; row <= kScreenRows; ++row) {
     EXPECT_EQ(pc.row_text(row), std::string(80, ' ')) << row;
     EXPECT_EQ(pc.attr_at(row, 1), 0x0F);
     EXPECT_EQ(pc.attr_at(row, 80), 0x0F);

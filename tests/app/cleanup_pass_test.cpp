@@ -14,6 +14,7 @@
 #include "app/packet_kind.h"
 #include "app/run.h"
 #include "platform/core/pc_keys.h"
+#include "platform/core/pc_screen.h"
 #include "platform/test_host/test_host.h"
 #include "tests/support/temp_dir.h"
 
@@ -439,7 +440,7 @@ TEST(CleanupPass, NothingTaggedDeletesNothing) {
   EXPECT_TRUE(dir.exists("a.qwk"));
   EXPECT_TRUE(dir.exists("b.qwk"));
   EXPECT_EQ(pc.row_text(1, 1, 12), " MOPKIT 1.0 ");
-  for (int row = 2; row <= 25; ++row) EXPECT_EQ(pc.row_text(row), Blank()) << row;
+  for (int row = 2; row <= kScreenRows; ++row) EXPECT_EQ(pc.row_text(row), Blank()) << row;
 }
 
 TEST(CleanupPass, AtTheRootThePathHasOneBackslash) {
@@ -515,7 +516,7 @@ TEST(RunMopkit, TheWholeRunEndsWithTheFarewell) {
   EXPECT_TRUE(pc.host.program_ended);
   EXPECT_FALSE(dir.exists("drop.qwk"));
   EXPECT_TRUE(dir.exists("keep.qwk"));
-  for (int row = 1; row <= 25; ++row) EXPECT_EQ(pc.row_text(row), Blank()) << row;
+  for (int row = 1; row <= kScreenRows; ++row) EXPECT_EQ(pc.row_text(row), Blank()) << row;
   EXPECT_EQ(pc.attr_at(1, 1), 0x0F);
 }
 

@@ -95,19 +95,6 @@ TEST(ChoosePacketKind, TheChosenWordGivesTheKind) {
   }
 }
 
-TEST(JoinPath, AddsABackslashExceptAfterOne) {
-  struct Case {
-    std::string dir, name, path;
-  };
-  const Case cases[] = {
-      {"C:\\MAIL", "*.QWK", "C:\\MAIL\\*.QWK"},
-      {"C:\\", "*.QWK", "C:\\*.QWK"},
-      {"C:\\", "FOO.QWK     ", "C:\\FOO.QWK     "},
-      {"", "*.REP", "\\*.REP"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(JoinPath(c.dir, c.name), c.path) << c.dir;
-}
-
 TEST(BuildSearchPath, FromTheCurrentDirectory) {
   TempDir dir;
   TestPc pc(MachineConfig{.working_dir = dir.path()});

@@ -181,5 +181,18 @@ TEST_F(DosPathsTest, MakeChangeAndRemoveDirectories) {
   EXPECT_EQ(ok, 0);
 }
 
+TEST(JoinPath, AddsABackslashExceptAfterOne) {
+  struct Case {
+    std::string dir, name, path;
+  };
+  const Case cases[] = {
+      {"C:\\MAIL", "*.QWK", "C:\\MAIL\\*.QWK"},
+      {"C:\\", "*.QWK", "C:\\*.QWK"},
+      {"C:\\", "FOO.QWK     ", "C:\\FOO.QWK     "},
+      {"", "*.REP", "\\*.REP"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(JoinPath(c.dir, c.name), c.path) << c.dir;
+}
+
 }  // namespace
 }  // namespace mopkit

@@ -44,28 +44,6 @@ std::vector<std::string> Lines(std::string title, std::vector<int> lengths) {
   return lines;
 }
 
-TEST(CheckListModel, CentredColumnRoundsHalvesToTheEvenNeighbour) {
-  struct Case {
-    int centre;
-    int length;
-    int column;
-  };
-  const Case cases[] = {
-      {40, 4, 38},  // an empty check box
-      {40, 7, 36},  // 36.5
-      {40, 9, 36},  // 35.5
-      {40, 5, 38},  // 37.5
-      {17, 9, 12},  // 12.5
-      {16, 3, 14},  // 14.5: an odd length over an even centre
-      {17, 3, 16},  // 15.5
-      {15, 0, 15}, {3, 20, -7},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(CentredColumn(c.centre, c.length), c.column)
-        << "centre " << c.centre << ", length " << c.length;
-  }
-}
-
 TEST(CheckListModel, RulesAreDoubleAndJoinTheSides) {
   const int16_t expected[] = {0, 1, 2, 1, 2, 1, 2, 1, 2, 0};
   for (int16_t style = -1; style <= 9; ++style) {

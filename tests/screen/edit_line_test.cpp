@@ -8,6 +8,7 @@
 
 #include "platform/core/pc_colours.h"
 #include "platform/core/pc_keys.h"
+#include "platform/core/pc_screen.h"
 #include "platform/test_host/test_host.h"
 #include "screen/screen_writer.h"
 #include "tests/screen/key_lists.h"
@@ -45,7 +46,7 @@ struct EditRun {
         width(field_width),
         prompt(std::move(field_prompt)),
         text(std::move(field_text)) {
-    for (int16_t screen_row = 1; screen_row <= 25; ++screen_row) {
+    for (int16_t screen_row = 1; screen_row <= kScreenRows; ++screen_row) {
       FastWrite(Repeat(80, '#'), screen_row, 1, kScreenAttribute);
     }
   }
@@ -422,7 +423,7 @@ TEST(EditLine, GeometryOffTheScreenWritesNothingOutsideIt) {
     EditRun edit(c.width, "", c.prompt, c.column, c.row);
     ASSERT_TRUE(edit.finish(c.keys));
     const TestPc& pc = edit.pc;
-    for (int row = 1; row <= 25; ++row) {
+    for (int row = 1; row <= kScreenRows; ++row) {
       if (row == c.row) continue;
       SCOPED_TRACE(row);
       ASSERT_EQ(pc.row_text(row), Repeat(80, '#'));

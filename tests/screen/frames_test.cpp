@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "platform/core/machine.h"
+#include "platform/core/pc_screen.h"
 #include "platform/program/hardware.h"
 #include "platform/test_host/test_host.h"
 #include "screen/screen_writer.h"
@@ -128,7 +130,7 @@ TEST(DrawDivider, EndsAndLineOfEveryStyle) {
   }
 }
 
-constexpr size_t kPageBytes = 80 * 25 * 2;
+constexpr size_t kPageBytes = kVideoPageBytes;
 
 // Where a cell's character lies in the colour adapter's segment; its
 // attribute follows.
@@ -150,7 +152,7 @@ struct CutFrame {
 // screen's bottom would land.
 std::vector<uint8_t> Drawn(const CutFrame& frame, bool on_screen) {
   TestPc pc;
-  for (int16_t row = 1; row <= 25; ++row) FastWrite(std::string(80, '.'), row, 1, 0x1E);
+  for (int16_t row = 1; row <= kScreenRows; ++row) FastWrite(std::string(80, '.'), row, 1, 0x1E);
   const int rows = on_screen ? 0 : frame.rows;
   const int columns = on_screen ? 0 : frame.columns;
   const auto top = static_cast<int16_t>(frame.top + rows);
@@ -188,18 +190,18 @@ TEST(FramesOnScreen, ShowWhatAFittingFrameShowsAndWriteNothingOffTheScreen) {
     // The fitting frame's picture moved back; what it would bring from off
     // the screen is the dotted background.
     std::vector<uint8_t> expected = fit;
-    for (int row = 1; row <= 25; ++row) {
+    for (int row = 1; row <= kScreenRows; ++row) {
       for (int column = 1; column <= 80; ++column) {
         const int from_row = row + frame.rows;
         const int from_column = column + frame.columns;
         const bool on_screen =
-            from_row >= 1 && from_row <= 25 && from_column >= 1 && from_column <= 80;
+            from_row >= 1 && from_row <= kScreenRows && from_column >= 1 && from_column <= 80;
         const size_t to = CellOffset(row, column);
         expected[to] = on_screen ? fit[CellOffset(from_row, from_column)] : '.';
         expected[to + 1] = on_screen ? fit[CellOffset(from_row, from_column) + 1] : 0x1E;
       }
     }
-    for (int row = 1; row <= 25; ++row) {
+    for (int row = 1; row <= kScreenRows; ++row) {
       const auto first = static_cast<std::ptrdiff_t>(CellOffset(row, 1));
       EXPECT_EQ(std::vector<uint8_t>(cut.begin() + first, cut.begin() + first + 160),
                 std::vector<uint8_t>(expected.begin() + first, expected.begin() + first + 160))

@@ -9,6 +9,7 @@
 #include "platform/core/pc_clock.h"
 #include "platform/core/pc_colours.h"
 #include "platform/core/pc_keys.h"
+#include "platform/core/pc_screen.h"
 #include "platform/program/console.h"
 #include "platform/test_host/test_host.h"
 
@@ -85,7 +86,7 @@ TEST(Marquee, DropsWhatFallsOffTheScreen) {
       {"starting past column 80", 5, 90, "ABCD", 0, ""},
       {"ending before column 1", 5, -10, "ABCD", 0, ""},
       {"row 0", 0, 40, "ABCD", 0, ""},
-      {"row 26", 26, 40, "ABCD", 0, ""},
+      {"row 26", kScreenRows + 1, 40, "ABCD", 0, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

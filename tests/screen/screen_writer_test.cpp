@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/pc_screen.h"
 #include "platform/program/console.h"
 #include "platform/program/hardware.h"
 #include "platform/test_host/test_host.h"
@@ -139,7 +140,7 @@ TEST(FastWriteOnScreen, DropsWhatFallsOffEachEdge) {
       {"right: the tail is dropped, not wrapped", 3, 78, "ABCDE", 78, "ABC"},
       {"wholly right of column 80", 3, 81, "ABC", 0, ""},
       {"row above the screen", 0, 10, "ABCDE", 0, ""},
-      {"row below the screen", 26, 10, "ABCDE", 0, ""},
+      {"row below the screen", kScreenRows + 1, 10, "ABCDE", 0, ""},
       {"wider than the screen: both ends dropped", 3, 0, "<" + std::string(80, 'x') + ">", 1,
        std::string(80, 'x')},
       {"bottom right corner exactly", 25, 76, "ABCDE", 76, "ABCDE"},

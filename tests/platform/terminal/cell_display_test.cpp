@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "platform/core/cp437.h"
+#include "platform/core/pc_screen.h"
 #include "platform/terminal/escape_sequences.h"
+#include "platform/terminal/status_line.h"
 #include "tests/support/terminal_screen.h"
 
 namespace mopkit {
@@ -43,7 +45,7 @@ ScreenImage SampleScreen() {
 // The grid of glyphs, then the grid of colours, that the terminal shows over
 // its first rows and columns, against the screen; the first difference named.
 ::testing::AssertionResult TerminalShows(const TerminalScreen& terminal, const ScreenImage& screen,
-                                         int rows = 25, int columns = 80) {
+                                         int rows = kScreenRows, int columns = 80) {
   for (int row = 1; row <= rows; ++row) {
     std::u32string shown;
     std::u32string wanted;
@@ -70,8 +72,8 @@ ScreenImage SampleScreen() {
   return ::testing::AssertionSuccess();
 }
 
-void ExpectTerminalShows(const TerminalScreen& terminal, const ScreenImage& screen, int rows = 25,
-                         int columns = 80) {
+void ExpectTerminalShows(const TerminalScreen& terminal, const ScreenImage& screen,
+                         int rows = kScreenRows, int columns = 80) {
   EXPECT_TRUE(TerminalShows(terminal, screen, rows, columns));
 }
 
@@ -167,7 +169,7 @@ TEST(Display, ResizedOrInvalidatedItRedrawsEverything) {
   larger.feed(display.update(screen, {}));
   ExpectTerminalShows(larger, screen);
   for (int row = 1; row <= 30; ++row) {
-    for (int column = row <= 25 ? 81 : 1; column <= 100; ++column) {
+    for (int column = row <= kScreenRows ? 81 : 1; column <= 100; ++column) {
       const RawCell cell = larger.raw_cell(row, column);
       ASSERT_EQ(cell.ch, U' ') << row << "," << column;
       ASSERT_EQ(cell.background, -1) << row << "," << column;
@@ -329,7 +331,7 @@ constexpr size_t kRowRewrite = 100;
 // Cells of a larger terminal beyond the screen keep the terminal's own colours.
 ::testing::AssertionResult OutsideIsBlank(const TerminalScreen& terminal, int rows, int columns) {
   for (int row = 1; row <= rows; ++row) {
-    for (int column = row <= 25 ? 81 : 1; column <= columns; ++column) {
+    for (int column = row <= kScreenRows ? 81 : 1; column <= columns; ++column) {
       const RawCell cell = terminal.raw_cell(row, column);
       if (cell.ch != U' ' || cell.background != -1) {
         return ::testing::AssertionFailure() << "row " << row << " column " << column;
@@ -376,19 +378,19 @@ TEST(DisplayScroll, ListMovedByOneRowIsShownExactlyForFewerBytesThanARewrite) {
       terminal.feed(text);
       terminal.feed("\x1b\x38");
     };
-    if (move.rows > 25) write_below("below");
+    if (move.rows > kScreenRows) write_below("below");
 
     const ScreenImage after = ListScreen(move.first_after, move.bar_after);
     const std::string change = display.update(after, cursor);
     terminal.feed(change);
-    const int rows = std::min(move.rows, 25);
+    const int rows = std::min(move.rows, kScreenRows);
     EXPECT_TRUE(TerminalShows(terminal, after, rows, std::min(move.columns, 80)));
     EXPECT_LT(change.size(), 3 * kRowRewrite);
     EXPECT_EQ(terminal.lines_scrolled_off(), 0);
     EXPECT_TRUE(terminal.cursor_visible());
     EXPECT_EQ(terminal.cursor().row, std::min(cursor.row, move.rows));
     EXPECT_EQ(terminal.cursor().column, cursor.column);
-    if (move.rows > 25) {
+    if (move.rows > kScreenRows) {
       EXPECT_EQ(terminal.raw_cell(28, 3).ch, U'b');
       EXPECT_EQ(terminal.raw_cell(28, 7).ch, U'w');
       write_below("     ");
@@ -426,11 +428,11 @@ TEST(DisplayScroll, ChangesThatAreNoOneRowShiftRenderExactly) {
        }},
       {"the whole screen moved up", 25,
        [](ScreenImage& s) {
-         ShiftRows(s, 1, 25, 1, {' ', 0x1F});
+         ShiftRows(s, 1, kScreenRows, 1, {' ', 0x1F});
        }},
       {"the whole screen moved down", 25,
        [](ScreenImage& s) {
-         ShiftRows(s, 1, 25, -1, {' ', 0x1F});
+         ShiftRows(s, 1, kScreenRows, -1, {' ', 0x1F});
        }},
       {"rows moved below a short terminal's bottom", 12,
        [](ScreenImage& s) {
@@ -446,7 +448,7 @@ TEST(DisplayScroll, ChangesThatAreNoOneRowShiftRenderExactly) {
     terminal.feed(display.update(screen, {}));
     change.apply(screen);
     terminal.feed(display.update(screen, {}));
-    EXPECT_TRUE(TerminalShows(terminal, screen, std::min(change.rows, 25)));
+    EXPECT_TRUE(TerminalShows(terminal, screen, std::min(change.rows, kScreenRows)));
     EXPECT_EQ(terminal.lines_scrolled_off(), 0);
   }
 }
@@ -522,20 +524,20 @@ TEST(DisplayScroll, RandomChangesAlwaysRenderExactly) {
           switch (pick(0, 4)) {
             case 0:
             case 1: {
-              const int top = pick(1, 25);
-              const int bottom = pick(top, 25);
+              const int top = pick(1, kScreenRows);
+              const int bottom = pick(top, kScreenRows);
               ShiftRows(screen, top, bottom, pick(0, 1) == 0 ? 1 : -1, any_cell());
               break;
             }
             case 2:
               for (int n = pick(1, 30); n > 0; --n)
-                At(screen, pick(1, 25), pick(1, 80)) = any_cell();
+                At(screen, pick(1, kScreenRows), pick(1, 80)) = any_cell();
               break;
             case 3: {
-              const int top = pick(1, 25);
+              const int top = pick(1, kScreenRows);
               const int left = pick(1, 80);
               const ScreenCell fill = any_cell();
-              for (int row = top; row <= std::min(25, top + pick(0, 8)); ++row) {
+              for (int row = top; row <= std::min(kScreenRows, top + pick(0, 8)); ++row) {
                 for (int column = left; column <= std::min(80, left + pick(0, 30)); ++column) {
                   At(screen, row, column) = fill;
                 }
@@ -543,13 +545,14 @@ TEST(DisplayScroll, RandomChangesAlwaysRenderExactly) {
               break;
             }
             default:
-              ShiftRows(screen, pick(1, 12), pick(13, 25), pick(0, 1) == 0 ? 2 : -2, any_cell());
+              ShiftRows(screen, pick(1, 12), pick(13, kScreenRows), pick(0, 1) == 0 ? 2 : -2,
+                        any_cell());
           }
-          const CursorView cursor{pick(1, 25), pick(1, 80), pick(0, 1) == 1,
+          const CursorView cursor{pick(1, kScreenRows), pick(1, 80), pick(0, 1) == 1,
                                   CursorShape::kUnderline};
           terminal.feed(display.update(screen, cursor));
-          ASSERT_TRUE(
-              TerminalShows(terminal, screen, std::min(size.rows, 25), std::min(size.columns, 80)))
+          ASSERT_TRUE(TerminalShows(terminal, screen, std::min(size.rows, kScreenRows),
+                                    std::min(size.columns, 80)))
               << "after step " << step;
           ASSERT_TRUE(OutsideIsBlank(terminal, size.rows, size.columns)) << "after step " << step;
           ASSERT_EQ(terminal.lines_scrolled_off(), 0) << "after step " << step;
@@ -799,12 +802,12 @@ TEST(DisplayErase, BlankRunsShowCellByCellAndColourByColourOnEveryKindOfTerminal
           Display display(mode, {}, size.rows, size.columns, kind.erasing);
           TerminalScreen terminal(size.rows, size.columns);
           terminal.feed("left over from the shell\r\n$ ");
-          const int rows = std::min(size.rows, 25);
+          const int rows = std::min(size.rows, kScreenRows);
           const int columns = std::min(size.columns, 80);
           // A status line below the screen, written with the cursor and
           // rendition saved and restored, as the terminal host does.
           const auto write_status = [&terminal](std::string_view text) {
-            terminal.feed("\x1b\x37\x1b[0m\x1b[26H");
+            terminal.feed("\x1b\x37\x1b[0m\x1b[" + std::to_string(kStatusRow) + "H");
             terminal.feed(text);
             terminal.feed("\x1b\x38");
           };
@@ -814,8 +817,10 @@ TEST(DisplayErase, BlankRunsShowCellByCellAndColourByColourOnEveryKindOfTerminal
             ASSERT_TRUE(FeedErasingOnlyAsTheTerminalCan(terminal, display.update(*image, cursor),
                                                         kind.erasing));
             if (status_shown) {
-              EXPECT_EQ(terminal.raw_cell(26, 1).ch, U'S') << "the status line was overwritten";
-              EXPECT_EQ(terminal.raw_cell(26, 6).ch, U's') << "the status line was overwritten";
+              EXPECT_EQ(terminal.raw_cell(kStatusRow, 1).ch, U'S')
+                  << "the status line was overwritten";
+              EXPECT_EQ(terminal.raw_cell(kStatusRow, 6).ch, U's')
+                  << "the status line was overwritten";
               write_status("      ");
               status_shown = false;
             }
@@ -824,7 +829,7 @@ TEST(DisplayErase, BlankRunsShowCellByCellAndColourByColourOnEveryKindOfTerminal
             EXPECT_EQ(terminal.cursor(),
                       (test_support::CursorPosition{std::min(24, size.rows), 3}));
             EXPECT_EQ(display.update(*image, cursor), "");
-            if (image == &screens[first].image && size.rows > 25) {
+            if (image == &screens[first].image && size.rows > kScreenRows) {
               write_status("Status");
               status_shown = true;
             }

@@ -132,9 +132,9 @@ TEST(PacketRow, AnUpdateWritesTheChangedCellsOnly) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.before + " -> " + c.after);
-    TerminalScreen whole(27, 80);
+    TerminalScreen whole(kPacketRow, 80);
     whole.feed("\x1b[3;4Hx" + RowBytes(kPacketRow, c.after, 80));
-    TerminalScreen updated(27, 80);
+    TerminalScreen updated(kPacketRow, 80);
     updated.feed("\x1b[3;4Hx" + RowBytes(kPacketRow, c.before, 80));
     const std::string update = RowUpdateBytes(kPacketRow, c.before, c.after, 80);
     updated.feed(update);
@@ -159,7 +159,7 @@ TEST(PacketRow, AnUpdateWritesTheChangedCellsOnly) {
 // take the row's last character.
 TEST(PacketRow, ARowThatFillsTheTerminalKeepsItsLastCell) {
   const std::string full = std::string(78, '-') + "ab";
-  TerminalScreen drawn(27, 80);
+  TerminalScreen drawn(kPacketRow, 80);
   drawn.feed("\x1b[?7l" + RowBytes(kPacketRow, full, 80));  // autowrap off, as the host has it
   EXPECT_EQ(drawn.row_text(kPacketRow), full);
   drawn.feed(RowUpdateBytes(kPacketRow, full, std::string(78, '-') + "x", 80));
@@ -172,7 +172,7 @@ TEST(PacketRow, ARowThatFillsTheTerminalKeepsItsLastCell) {
 
 // Drawn whole, a row leaves nothing of a longer text it replaces.
 TEST(StatusLine, ARowDrawnWholeErasesToItsEnd) {
-  TerminalScreen drawn(27, 80);
+  TerminalScreen drawn(kPacketRow, 80);
   drawn.feed(RowBytes(kStatusRow, "Enter deletes the tagged packets for good \u00b7 /home/al", 80));
   drawn.feed(RowBytes(kStatusRow, "Dry run", 80));
   EXPECT_EQ(drawn.row_text(kStatusRow), "Dry run" + std::string(73, ' '));
@@ -187,11 +187,11 @@ TEST(StatusLine, DrawnOnItsRowInTheDefaultColoursLeavingCursorAndPenAsTheyWere) 
   const std::string bytes = before + RowBytes(kStatusRow, "Dry run · /m", 80) + "x";
   vterm_input_write(vt, bytes.data(), bytes.size());
   VTermScreenCell cell;
-  vterm_screen_get_cell(screen, {.row = 25, .col = 0}, &cell);
+  vterm_screen_get_cell(screen, {.row = kStatusRow - 1, .col = 0}, &cell);
   EXPECT_EQ(cell.chars[0], static_cast<uint32_t>('D'));
   EXPECT_EQ(cell.attrs.bold, 0u);
   EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&cell.bg));
-  vterm_screen_get_cell(screen, {.row = 25, .col = 8}, &cell);
+  vterm_screen_get_cell(screen, {.row = kStatusRow - 1, .col = 8}, &cell);
   EXPECT_EQ(cell.chars[0], 0xB7u);
   // The 'x' after it lands where the cursor was, in the pen set before.
   vterm_screen_get_cell(screen, {.row = 4, .col = 6}, &cell);
