@@ -273,7 +273,8 @@ TEST(PacketRow, ReadersStopWithTheProgramAndTheRowsComeBackWithFg) {
   TwoBoards packets;
   Launch launch = TallLaunch(packets.dir);
   launch.program = "/bin/bash";
-  launch.args = {"-mc", "\"$0\" QWK; echo ==stopped==; read -r line; fg", MopkitBinary().string()};
+  launch.args = {"-mc", "\"$0\" --fast QWK; echo ==stopped==; read -r line; fg",
+                 MopkitBinary().string()};
   PtySession session(launch);
   const TerminalScreen& screen = session.screen();
   ASSERT_TRUE(session.wait_until([&] {

@@ -62,6 +62,7 @@ TEST(StatusLine, SaysWhatEnterWillDoInEachMode) {
     Launch launch = LaunchIn(dir, c.args);
     launch.rows = kTallRows;
     launch.environment = c.environment;
+    launch.fast_clock = false;  // the clock's words are the table's to give
     PtySession session(launch);
     const TerminalScreen& screen = session.screen();
     ASSERT_TRUE(session.wait_for_text(kStatusRow, 1, c.words)) << screen.dump();
