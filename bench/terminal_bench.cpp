@@ -25,12 +25,12 @@
 
 #include "bench/pause_lengths.h"
 #include "platform/terminal/status_line.h"
-#include "tests/e2e/packet_dir.h"
-#include "tests/e2e/program_screens.h"
-#include "tests/e2e/pty_session.h"
-#include "tests/e2e/tour_screens.h"
+#include "tests/support/packet_dir.h"
 #include "tests/support/packet_fixtures.h"
+#include "tests/support/program_screens.h"
+#include "tests/support/pty_session.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/tour_screens.h"
 
 namespace mopkit::e2e {
 namespace {
