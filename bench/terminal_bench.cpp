@@ -25,12 +25,12 @@
 
 #include "bench/pause_lengths.h"
 #include "platform/terminal/status_line.h"
-#include "tests/e2e/packet_dir.h"
-#include "tests/e2e/program_screens.h"
-#include "tests/e2e/pty_session.h"
-#include "tests/e2e/tour_screens.h"
+#include "tests/support/packet_dir.h"
 #include "tests/support/packet_fixtures.h"
+#include "tests/support/program_screens.h"
+#include "tests/support/pty_session.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/tour_screens.h"
 
 namespace mopkit::e2e {
 namespace {
@@ -66,6 +66,22 @@ std::optional<long> Wakeups(pid_t pid) {
 
 double Seconds(std::chrono::nanoseconds time) { return duration<double>(time).count(); }
 
+// The program as a user runs it, in `dir`: every figure is of its pauses at
+// their real lengths, or measured across them, so none runs the fast clock
+// that the tests' launches have.
+Launch RealClockIn(const PacketDir& dir, std::vector<std::string> args) {
+  Launch launch = LaunchIn(dir, std::move(args));
+  launch.fast_clock = false;
+  return launch;
+}
+
+// The same for the tour.
+Launch RealClockTourIn(const std::filesystem::path& dir) {
+  Launch launch = TourIn(dir);
+  launch.fast_clock = false;
+  return launch;
+}
+
 // Bytes written for one key, counted once the screen has shown its effect
 // and the output has stopped; -1 when the effect did not show.
 double BytesForKey(PtySession& session, VTermKey key, const std::function<bool()>& done) {
@@ -89,7 +105,7 @@ double CpuShareOver10s(PtySession& session) {
 std::optional<std::vector<Figure>> WholeRun() {
   PacketDir dir;
   dir.add({.name = "KEEP.QWK", .size = 1000});
-  PtySession session(LaunchIn(dir, {"QWK"}));
+  PtySession session(RealClockIn(dir, {"QWK"}));
   if (!WaitForBanner(session)) return std::nullopt;
   session.press(VTERM_KEY_ENTER);
   if (!session.wait_for_exit(milliseconds(60000))) return std::nullopt;
@@ -117,7 +133,7 @@ std::optional<std::vector<Figure>> BannerFirstPaint() {
   std::vector<Figure> figures;
   for (const int rows : {25, 30}) {
     PacketDir dir;
-    Launch launch = LaunchIn(dir, {"QWK"});
+    Launch launch = RealClockIn(dir, {"QWK"});
     launch.rows = rows;
     PtySession session(launch);
     if (!WaitForBanner(session)) return std::nullopt;
@@ -156,7 +172,7 @@ std::optional<std::vector<Figure>> ListOf255() {
   PacketDir dir;
   AddPackets(dir, 255);
   std::printf("list of 255 packets whose sizes and times differ from row to row\n");
-  PtySession session(LaunchIn(dir, {"QWK"}));
+  PtySession session(RealClockIn(dir, {"QWK"}));
   const TerminalScreen& screen = session.screen();
   if (!WaitForBanner(session)) return std::nullopt;
   if (WaitForScreen(session, kListTop, 18, kListTitle) != Reached::kScreen) {
@@ -291,7 +307,7 @@ std::optional<KeyCpu> MeasureKeyCpu(const Launch& launch, bool banner) {
 
 // Another program started as the program would be, in `dir`.
 Launch OtherIn(const PacketDir& dir, std::filesystem::path program, std::vector<std::string> args) {
-  Launch launch = LaunchIn(dir, std::move(args));
+  Launch launch = RealClockIn(dir, std::move(args));
   launch.program = std::move(program);
   return launch;
 }
@@ -312,7 +328,7 @@ std::optional<std::vector<Figure>> KeyCpuAgainstNcurses() {
   AddPackets(dir, 255);
   std::vector<KeyCpu> ours, reference, earlier;
   for (int round = 0; round < 3; ++round) {
-    const auto mine = MeasureKeyCpu(LaunchIn(dir, {"QWK"}), true);
+    const auto mine = MeasureKeyCpu(RealClockIn(dir, {"QWK"}), true);
     const auto theirs = MeasureKeyCpu(OtherIn(dir, MOPKIT_REFERENCE_CHECKLIST, {}), false);
     if (!mine || !theirs) return std::nullopt;
     ours.push_back(*mine);
@@ -388,7 +404,7 @@ std::optional<std::vector<Figure>> PacketRows() {
   for (const int rows : {25, 30}) {
     PacketDir dir;
     AddPackets(dir, 255);
-    Launch launch = LaunchIn(dir, {"QWK"});
+    Launch launch = RealClockIn(dir, {"QWK"});
     launch.rows = rows;
     PtySession session(launch);
     const TerminalScreen& screen = session.screen();
@@ -444,7 +460,7 @@ std::optional<std::vector<Figure>> PacketRows() {
       test_support::ZipArchive(
           {{"CONTROL.DAT", test_support::ControlDat("LARGE", "L", "")},
            {"MESSAGES.DAT", test_support::MessagesDat(std::vector<unsigned>(80'000, 1))}}));
-  Launch launch = LaunchIn(dir, {"QWK"});
+  Launch launch = RealClockIn(dir, {"QWK"});
   launch.rows = 30;
   launch.columns = 120;
   PtySession session(launch);
@@ -504,7 +520,7 @@ std::string FullLines(int count) {
 // The tour's viewer on that file, offered as README.MD, shown in the mode
 // of the given place on the choice bar (1 by hand, 2 scrolling by itself).
 std::unique_ptr<PtySession> OpenTourViewer(const test_support::TempDir& dir, int mode_place) {
-  auto session = std::make_unique<PtySession>(TourIn(dir.path()));
+  auto session = std::make_unique<PtySession>(RealClockTourIn(dir.path()));
   const TerminalScreen& screen = session->screen();
   if (!WaitForMenu(*session)) return nullptr;
   Choose(*session, kTextViewer);
@@ -555,7 +571,7 @@ std::optional<std::vector<Figure>> TourViewer() {
 
 std::optional<std::vector<Figure>> TourMarquee() {
   test_support::TempDir dir("tb");
-  PtySession session(TourIn(dir.path()));
+  PtySession session(RealClockTourIn(dir.path()));
   const TerminalScreen& screen = session.screen();
   if (!WaitForMenu(session)) return std::nullopt;
   Choose(session, kScrollingMessage);
@@ -633,7 +649,7 @@ void DropFromPageCache(const std::filesystem::path& path) {
 // the Enter that starts the reading has been sent.
 std::unique_ptr<PtySession> StartTourViewerOn(const test_support::TempDir& dir,
                                               std::string_view name) {
-  auto session = std::make_unique<PtySession>(TourIn(dir.path()));
+  auto session = std::make_unique<PtySession>(RealClockTourIn(dir.path()));
   if (!WaitForMenu(*session)) return nullptr;
   Choose(*session, kTextViewer);
   if (!WaitForPage(*session, "The text viewer")) return nullptr;
@@ -725,7 +741,7 @@ std::optional<std::vector<Figure>> FirstByte() {
   };
   std::vector<double> ours, shell, empty, earlier;
   for (int round = 0; round < 7; ++round) {
-    const auto mine = first_byte(LaunchIn(dir, {"QWK"}));
+    const auto mine = first_byte(RealClockIn(dir, {"QWK"}));
     const auto theirs = first_byte(OtherIn(dir, "/bin/sh", {"-c", "echo x"}));
     const auto runtime = first_byte(OtherIn(dir, MOPKIT_EMPTY_PROGRAM, {"x"}));
     if (!mine || !theirs || !runtime) return std::nullopt;

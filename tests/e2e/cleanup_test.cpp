@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "tests/e2e/program_screens.h"
-#include "tests/e2e/pty_session.h"
 #include "tests/e2e/screen_expectations.h"
+#include "tests/support/program_screens.h"
+#include "tests/support/pty_session.h"
 
 namespace mopkit::e2e {
 namespace {
@@ -73,7 +73,11 @@ TEST(PacketKind, FromTheCommandLineInAnyCase) {
     PacketDir dir;
     dir.add({.name = "ONE.QWK", .size = 512, .modified = {2023, 3, 7, 9, 5, 8}});
     dir.add({.name = "TWO.REP", .size = 512, .modified = {2023, 3, 7, 9, 5, 8}});
-    PtySession session(LaunchIn(dir, {c.tail}));
+    Launch launch = LaunchIn(dir, {c.tail});
+    // The searching screen is looked at once the output has settled: on the
+    // fast clock it lasts a tenth of a second, less than settling takes.
+    launch.fast_clock = false;
+    PtySession session(launch);
     const TerminalScreen& screen = session.screen();
     ASSERT_TRUE(WaitForBanner(session)) << screen.dump();
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/output_checks.h"
-#include "tests/e2e/packet_dir.h"
-#include "tests/e2e/pty_session.h"
+#include "tests/support/output_checks.h"
+#include "tests/support/packet_dir.h"
+#include "tests/support/pty_session.h"
 #include "tests/support/terminal_screen.h"
 
 namespace mopkit::e2e {

@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "tests/e2e/output_checks.h"
-#include "tests/e2e/program_screens.h"
-#include "tests/e2e/pty_session.h"
 #include "tests/e2e/screen_expectations.h"
+#include "tests/support/output_checks.h"
+#include "tests/support/program_screens.h"
+#include "tests/support/pty_session.h"
 
 namespace mopkit::e2e {
 namespace {
@@ -32,7 +32,8 @@ TEST(JobControl, CtrlZSuspendsWithTheTerminalRestoredAndFgRepaints) {
   Launch launch = LaunchIn(dir, {});
   launch.rows = kRows;
   launch.program = "/bin/bash";
-  // -m: the shell runs the program as a job of its own, which Ctrl+Z can stop.
+  // -m: the shell runs the program as a job of its own, which Ctrl+Z can stop;
+  // without --fast, so that Ctrl+Z comes while the banner's real pause lasts.
   launch.args = {"-mc", "\"$0\" QWK; echo ==stopped==; read -r line; fg", MopkitBinary().string()};
   PtySession session(launch);
   const TerminalScreen& screen = session.screen();

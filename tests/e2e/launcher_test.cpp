@@ -15,9 +15,9 @@
 #include <utility>
 #include <vector>
 
-#include "tests/e2e/program_screens.h"
-#include "tests/e2e/pty_session.h"
 #include "tests/e2e/screen_expectations.h"
+#include "tests/support/program_screens.h"
+#include "tests/support/pty_session.h"
 
 namespace mopkit::e2e {
 namespace {
@@ -258,6 +258,9 @@ TEST(Launcher, RefusesBadCommandLinesAndUnusableSettingsBeforeDrawing) {
     PacketDir dir;
     dir.add({.name = "KEEP.QWK"});
     Launch launch = LaunchIn(dir, c.args);
+    // Each command line as the table gives it: none of them runs, and an
+    // option would leave MOPKIT_FAST unread.
+    launch.fast_clock = false;
     launch.term = c.term;
     launch.errors = Stream::kPipe;
     if (std::string_view(c.mentioned).starts_with("MOPKIT_FAST")) {
@@ -408,7 +411,9 @@ TEST_P(EndBySignal, DuringTheBannerEndsAtOnceAndRestoresTheTerminal) {
   const SignalCase& c = GetParam();
   PacketDir dir;
   dir.add({.name = "KEEP.QWK"});
-  PtySession session(LaunchIn(dir, {"QWK"}));
+  Launch launch = LaunchIn(dir, {"QWK"});
+  launch.fast_clock = false;  // the signal comes while the banner's real pause lasts
+  PtySession session(launch);
   const TerminalScreen& screen = session.screen();
   ASSERT_TRUE(WaitForBanner(session)) << screen.dump();
 
@@ -499,7 +504,10 @@ TEST(EndBySignalWhileTheTerminalDoesNotRead,
   PacketDir dir;
   const std::vector<std::string> names = {"A.QWK", "B.QWK", "C.QWK", "D.QWK", "E.QWK", "F.QWK"};
   for (const std::string& name : names) dir.add({.name = name, .size = 100});
-  PtySession session(LaunchIn(dir, {"QWK"}));
+  Launch launch = LaunchIn(dir, {"QWK"});
+  // The deletions' real pauses outlast the output backing up below.
+  launch.fast_clock = false;
+  PtySession session(launch);
   const TerminalScreen& screen = session.screen();
   ASSERT_TRUE(WaitForBanner(session)) << screen.dump();
   ASSERT_EQ(WaitForScreen(session, kListTop + 6, kStripColumn + 1, "F.QWK"), Reached::kScreen)

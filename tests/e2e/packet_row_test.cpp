@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/program_screens.h"
-#include "tests/e2e/pty_session.h"
 #include "tests/e2e/screen_expectations.h"
 #include "tests/support/packet_fixtures.h"
+#include "tests/support/program_screens.h"
+#include "tests/support/pty_session.h"
 
 namespace mopkit::e2e {
 namespace {
@@ -273,7 +273,8 @@ TEST(PacketRow, ReadersStopWithTheProgramAndTheRowsComeBackWithFg) {
   TwoBoards packets;
   Launch launch = TallLaunch(packets.dir);
   launch.program = "/bin/bash";
-  launch.args = {"-mc", "\"$0\" QWK; echo ==stopped==; read -r line; fg", MopkitBinary().string()};
+  launch.args = {"-mc", "\"$0\" --fast QWK; echo ==stopped==; read -r line; fg",
+                 MopkitBinary().string()};
   PtySession session(launch);
   const TerminalScreen& screen = session.screen();
   ASSERT_TRUE(session.wait_until([&] {

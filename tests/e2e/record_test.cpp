@@ -10,10 +10,10 @@
 #include <utility>
 #include <vector>
 
-#include "tests/e2e/program_screens.h"
-#include "tests/e2e/pty_session.h"
 #include "tests/e2e/screen_expectations.h"
 #include "tests/support/host_files.h"
+#include "tests/support/program_screens.h"
+#include "tests/support/pty_session.h"
 #include "tests/support/temp_dir.h"
 
 namespace mopkit::e2e {
@@ -98,7 +98,7 @@ TEST_P(Record, TwoOfThreeTaggedPackets) {
   const fs::path record_file = elsewhere.path() / "record.txt";
   if (c.into_a_file) {
     launch.args.insert(launch.args.begin(), {"-c", "exec \"$0\" \"$@\" >" + record_file.string(),
-                                             MopkitBinary().string()});
+                                             MopkitBinary().string(), "--fast"});
     launch.program = "/bin/sh";
   }
   PtySession session(launch);
@@ -320,7 +320,9 @@ TEST(QuietRecord, TheKeptLinesComeBeforeThePacketsNotListed) {
 TEST(RecordAfterCtrlC, HoldsTheDeletesDoneBeforeIt) {
   PacketDir dir;
   for (const char* name : {"A.QWK", "C.QWK"}) dir.add({.name = name, .size = 100});
-  PtySession session(LaunchIn(dir, {"QWK"}));
+  Launch launch = LaunchIn(dir, {"QWK"});
+  launch.fast_clock = false;  // Ctrl+C comes while the second deletion's real pause lasts
+  PtySession session(launch);
   const TerminalScreen& screen = session.screen();
   ASSERT_TRUE(LaunchToList(session)) << screen.dump();
   ASSERT_TRUE(session.wait_for_text(kListTop + 2, kStripColumn + 1, "C.QWK")) << screen.dump();
@@ -355,6 +357,7 @@ TEST(RecordAfterAHangUp, StillGoesToAPipe) {
   for (const char* name : {"A.QWK", "C.QWK"}) dir.add({.name = name, .size = 100});
   Launch launch = LaunchIn(dir, {"QWK"});
   launch.output = Stream::kPipe;
+  launch.fast_clock = false;  // the hang-up comes while the second deletion's real pause lasts
   PtySession session(launch);
   const TerminalScreen& screen = session.screen();
   ASSERT_EQ(WaitForScreen(session, kListTop + 2, kStripColumn + 1, "C.QWK"), Reached::kScreen)
@@ -395,7 +398,7 @@ TEST(RecordNotWritten, EndsWithStatusOneAndSaysSo) {
   dir.add({.name = "A.QWK", .size = 100});
   Launch launch = LaunchIn(dir, {"QWK"});
   launch.args.insert(launch.args.begin(),
-                     {"-c", "exec \"$0\" \"$@\" >/dev/full", MopkitBinary().string()});
+                     {"-c", "exec \"$0\" \"$@\" >/dev/full", MopkitBinary().string(), "--fast"});
   launch.program = "/bin/sh";
   launch.errors = Stream::kPipe;
   PtySession session(launch);

@@ -3,8 +3,8 @@
 #include <array>
 #include <cstdio>
 
-#include "tests/e2e/output_checks.h"
-#include "tests/e2e/program_screens.h"
+#include "tests/support/output_checks.h"
+#include "tests/support/program_screens.h"
 
 namespace mopkit::e2e {
 

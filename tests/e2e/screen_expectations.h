@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "platform/core/pc_colours.h"
-#include "tests/e2e/pty_session.h"
+#include "tests/support/pty_session.h"
 #include "tests/support/terminal_screen.h"
 
 namespace mopkit::e2e {

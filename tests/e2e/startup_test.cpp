@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "tests/e2e/program_screens.h"
-#include "tests/e2e/pty_session.h"
 #include "tests/e2e/screen_expectations.h"
+#include "tests/support/program_screens.h"
+#include "tests/support/pty_session.h"
 
 namespace mopkit::e2e {
 namespace {
@@ -42,6 +42,8 @@ TEST_P(StartAndEnd, BannerThenFarewellThenABlankScreen) {
   launch.term = terminal.term;
   launch.rows = terminal.rows;
   launch.columns = terminal.columns;
+  // The Enter below is typed while the banner's real pause lasts.
+  launch.fast_clock = false;
   PtySession session(launch);
   const TerminalScreen& screen = session.screen();
 
@@ -111,7 +113,9 @@ TEST(TypeAhead, KeyPressedDuringTheBannerReachesThePrompt) {
   PacketDir dir;
   dir.add({.name = "ONE.QWK"});
   dir.add({.name = "TWO.REP"});
-  PtySession session(LaunchIn(dir, {}));
+  Launch launch = LaunchIn(dir, {});
+  launch.fast_clock = false;  // the key must come while the banner's real pause lasts
+  PtySession session(launch);
   const TerminalScreen& screen = session.screen();
   ASSERT_TRUE(WaitForBanner(session)) << screen.dump();
   session.press(VTERM_KEY_RIGHT);

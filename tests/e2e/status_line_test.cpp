@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "tests/e2e/program_screens.h"
-#include "tests/e2e/pty_session.h"
 #include "tests/e2e/screen_expectations.h"
+#include "tests/support/program_screens.h"
+#include "tests/support/pty_session.h"
 
 namespace mopkit::e2e {
 namespace {
@@ -62,6 +62,7 @@ TEST(StatusLine, SaysWhatEnterWillDoInEachMode) {
     Launch launch = LaunchIn(dir, c.args);
     launch.rows = kTallRows;
     launch.environment = c.environment;
+    launch.fast_clock = false;  // the clock's words are the table's to give
     PtySession session(launch);
     const TerminalScreen& screen = session.screen();
     ASSERT_TRUE(session.wait_for_text(kStatusRow, 1, c.words)) << screen.dump();

@@ -11,10 +11,10 @@
 #include <utility>
 #include <vector>
 
-#include "tests/e2e/output_checks.h"
-#include "tests/e2e/program_screens.h"
-#include "tests/e2e/pty_session.h"
 #include "tests/e2e/screen_expectations.h"
+#include "tests/support/output_checks.h"
+#include "tests/support/program_screens.h"
+#include "tests/support/pty_session.h"
 
 namespace mopkit::e2e {
 namespace {
@@ -22,6 +22,8 @@ namespace {
 constexpr std::string_view kPush = "\x1b[22;0t";
 constexpr std::string_view kPop = "\x1b[23;0t";
 constexpr std::string_view kSetTitle = "\x1b]2;";
+// The harness runs the program's clock fast, which the mode's words say last.
+constexpr std::string_view kFastClock = " · fast clock";
 
 // Any sequence that pushes, pops or sets a title, in whatever form: CSI 22
 // or 23 with any parameters after, OSC 0, 1 or 2.
@@ -105,7 +107,8 @@ TEST(WindowTitle, SaysTheModeUntilEachKindOfEndGivesTheTerminalsTitleBack) {
         ASSERT_TRUE(session.wait_for_exit()) << screen.dump();
         break;
     }
-    ExpectTitleThroughTheRun(session, "mopkit: " + c.words + " · " + dir.path().string());
+    ExpectTitleThroughTheRun(
+        session, "mopkit: " + c.words + std::string(kFastClock) + " · " + dir.path().string());
     EXPECT_TRUE(LeftTerminalAsFound(session));
     EXPECT_TRUE(dir.holds("KEEP.QWK"));
   }
@@ -123,8 +126,8 @@ TEST(WindowTitle, ADirectoryNamedInUtf8IsSentWhole) {
   ASSERT_TRUE(WaitForBanner(session)) << session.screen().dump();
   session.send("\x03");
   ASSERT_TRUE(session.wait_for_exit()) << session.screen().dump();
-  ExpectTitleThroughTheRun(session,
-                           "mopkit: Enter deletes the tagged packets for good · " + named.string());
+  ExpectTitleThroughTheRun(session, "mopkit: Enter deletes the tagged packets for good" +
+                                        std::string(kFastClock) + " · " + named.string());
   EXPECT_TRUE(WroteNoStrayControl(session));
 }
 

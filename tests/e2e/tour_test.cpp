@@ -7,11 +7,11 @@
 #include <string_view>
 #include <vector>
 
-#include "tests/e2e/program_screens.h"
-#include "tests/e2e/pty_session.h"
 #include "tests/e2e/screen_expectations.h"
-#include "tests/e2e/tour_screens.h"
+#include "tests/support/program_screens.h"
+#include "tests/support/pty_session.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/tour_screens.h"
 
 namespace mopkit::e2e {
 namespace {

@@ -55,6 +55,11 @@ struct Launch {
   Stream output = Stream::kTerminal;
   Stream errors = Stream::kTerminal;
   std::filesystem::path program = MopkitBinary();
+  // MOPKIT's own binary gets --fast before its arguments, unless they choose
+  // the clock themselves (--fast, --no-fast): every pause takes a tenth of
+  // its time. False for a test of what happens across the pauses' real
+  // lengths. A program that starts MOPKIT passes the option on itself.
+  bool fast_clock = true;
 };
 
 struct ExitStatus {

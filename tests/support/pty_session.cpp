@@ -1,4 +1,4 @@
-#include "tests/e2e/pty_session.h"
+#include "tests/support/pty_session.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -57,6 +57,15 @@ std::vector<std::string> ChildEnvironment(const Launch& launch) {
   if (!locale_set) environment.push_back("LC_ALL=C.UTF-8");
   for (const auto& [name, value] : launch.environment) environment.push_back(name + "=" + value);
   return environment;
+}
+
+// Whether --fast goes before the arguments (see Launch::fast_clock).
+bool RunsFast(const Launch& launch) {
+  const auto chooses_the_clock = [](const std::string& arg) {
+    return arg == "--fast" || arg == "--no-fast";
+  };
+  return launch.fast_clock && launch.program == MopkitBinary() &&
+         std::none_of(launch.args.begin(), launch.args.end(), chooses_the_clock);
 }
 
 std::vector<char*> Pointers(std::vector<std::string>& texts) {
@@ -137,6 +146,7 @@ PtySession::PtySession(const Launch& launch) : screen_(launch.rows, launch.colum
   // Everything the child needs is made before the fork: after it, only
   // async-signal-safe calls.
   std::vector<std::string> arguments{launch.program.string()};
+  if (RunsFast(launch)) arguments.emplace_back("--fast");
   arguments.insert(arguments.end(), launch.args.begin(), launch.args.end());
   std::vector<std::string> environment = ChildEnvironment(launch);
   std::vector<char*> argv = Pointers(arguments);

@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "tests/e2e/packet_dir.h"
-#include "tests/e2e/pty_session.h"
+#include "tests/support/packet_dir.h"
+#include "tests/support/pty_session.h"
 
 namespace mopkit::e2e {
 

@@ -1,4 +1,4 @@
-#include "tests/e2e/tour_screens.h"
+#include "tests/support/tour_screens.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "tests/e2e/output_checks.h"
+#include "tests/support/output_checks.h"
 
 #include <algorithm>
 #include <array>

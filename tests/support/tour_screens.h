@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string_view>
 
-#include "tests/e2e/pty_session.h"
+#include "tests/support/pty_session.h"
 
 namespace mopkit::e2e {
 

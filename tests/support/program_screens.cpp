@@ -1,4 +1,4 @@
-#include "tests/e2e/program_screens.h"
+#include "tests/support/program_screens.h"
 
 #include "tests/support/terminal_screen.h"
 

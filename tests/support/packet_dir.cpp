@@ -1,4 +1,4 @@
-#include "tests/e2e/packet_dir.h"
+#include "tests/support/packet_dir.h"
 
 #include "tests/support/host_files.h"
 
