@@ -8,7 +8,9 @@
 # to run it again.
 # shellcheck source=SCRIPTDIR/../scripts/setup.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/setup.sh"
-MOPKIT_PACKAGES+=(clang libclang-rt-14-dev)
+# libclang-rt-dev brings libFuzzer and the sanitizers' runtimes for the
+# default clang's version.
+MOPKIT_PACKAGES+=(clang libclang-rt-dev)
 build_dir="${MOPKIT_FUZZ_BUILD_DIR:-$MOPKIT_ROOT/build-fuzz}"
 CC=clang CXX=clang++ mopkit_build "$build_dir" -DMOPKIT_FUZZ=ON -DMOPKIT_TESTS=OFF \
   -DMOPKIT_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
