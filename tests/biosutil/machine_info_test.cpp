@@ -385,8 +385,8 @@ TEST(MachineState, MemoryAndVideoOfTheEmulatedPc) {
     VideoAdapter adapter;
     int16_t mode;
   };
-  for (const Case& c :
-       {Case{"colour", VideoAdapter::kColour, 3}, Case{"monochrome", VideoAdapter::kMonochrome, 7}}) {
+  for (const Case& c : {Case{"colour", VideoAdapter::kColour, 3},
+                        Case{"monochrome", VideoAdapter::kMonochrome, 7}}) {
     SCOPED_TRACE(c.name);
     TestPc pc({.adapter = c.adapter});
     int16_t kilobytes = 0;
