@@ -4,7 +4,8 @@
 # DEB_BUILD_OPTIONS holds nocheck), leaves the .deb, .changes and .buildinfo,
 # and the source package, in OUT_DIR (build-deb/ by default), runs lintian and
 # hardening-check on them and checks what the package holds and needs; as root
-# also installs it, runs it and purges it again.
+# also installs it, runs it and its autopkgtest (debian/tests) and purges it
+# again.
 # shellcheck source=SCRIPTDIR/setup.sh
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 
@@ -18,8 +19,8 @@ out_dir="${1:-$MOPKIT_ROOT/build-deb}"
 mkdir -p -- "$out_dir"
 out_dir="$(cd "$out_dir" && pwd)"
 
-# devscripts brings hardening-check; its recommendations are not needed.
-MOPKIT_PACKAGES=(dpkg-dev debhelper devscripts lintian git man-db)
+# devscripts brings hardening-check. None of the recommendations is needed.
+MOPKIT_PACKAGES=(dpkg-dev debhelper devscripts lintian git man-db autopkgtest)
 MOPKIT_INSTALL_OPTIONS=(--no-install-recommends)
 mopkit_install_missing
 
@@ -171,6 +172,18 @@ man -w mopkit >/dev/null || fail "man does not find mopkit"
 /usr/libexec/mopkit/mopkit-packet-reader QWK $$ </dev/null >"$work/reader-answer" ||
   fail "the installed packet reader failed"
 [ -s "$work/reader-answer" ] || fail "the installed packet reader did not answer"
+# The package's own tests (debian/tests), run by autopkgtest as Debian's CI
+# runs them, here on this machine itself (the null runner), against the
+# package installed.
+autopkgtest_dir="$out_dir/autopkgtest"
+autopkgtest_log="$out_dir/autopkgtest.log"
+rm -rf -- "$autopkgtest_dir"
+autopkgtest --output-dir "$autopkgtest_dir" "$out_dir/$deb" "$out_dir/mopkit_$version.dsc" \
+  -- null >"$autopkgtest_log" 2>&1 || {
+  tail -n 40 "$autopkgtest_log" >&2
+  fail "autopkgtest failed; the log is in $autopkgtest_log"
+}
+echo "autopkgtest: $(tr -s ' ' <"$autopkgtest_dir/summary" | paste -sd ';')"
 installed=false
 mopkit_apt purge -y -qq mopkit >/dev/null || fail "apt-get could not purge mopkit"
 status="$(dpkg-query -W -f='${db:Status-Abbrev}' mopkit 2>/dev/null || true)"
