@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # check-package.sh [OUT_DIR]: builds the Debian package with dpkg-buildpackage
 # in a clean copy of the checkout's files (running the tests unless
-# DEB_BUILD_OPTIONS holds nocheck), leaves the .deb, .changes and .buildinfo,
-# and the source package, in OUT_DIR (build-deb/ by default), runs lintian and
+# DEB_BUILD_OPTIONS holds nocheck), and again from its source package in
+# another folder, and checks that the two builds made the same .deb files
+# byte for byte; leaves the first build's .deb, .changes and .buildinfo, and
+# the source package, in OUT_DIR (build-deb/ by default), runs lintian and
 # hardening-check on them and checks what the package holds and needs; as root
 # also installs it, runs it and its autopkgtest (debian/tests) and purges it
 # again.
@@ -85,6 +87,31 @@ echo "Building $deb in $source_dir (DEB_BUILD_OPTIONS=$DEB_BUILD_OPTIONS, log: $
 rm -f -- "$out_dir"/mopkit_* "$out_dir"/mopkit-dbgsym_*
 cp -- "$work"/*.deb "$work"/*.changes "$work"/*.buildinfo "$work"/*.dsc "$work"/*.tar.* "$out_dir/"
 echo "Made $out_dir/$deb"
+
+# The same source built again, unpacked from the source package into another
+# folder and with another time zone, locale and umask, gives the same bytes.
+again_dir="$work/again"
+again_log="$out_dir/build-again.log"
+mkdir "$again_dir"
+(cd "$again_dir" && dpkg-source --no-check -x "$work/mopkit_$version.dsc" "mopkit-$version" >/dev/null) ||
+  fail "dpkg-source could not unpack the source package"
+echo "Building $deb again in $again_dir/mopkit-$version (log: $again_log)" >&2
+(cd "$again_dir/mopkit-$version" && umask 0002 &&
+  TZ=UTC-14 LC_ALL=C.UTF-8 dpkg-buildpackage -us -uc -b "${profiles[@]}") >"$again_log" 2>&1 || {
+  tail -n 60 "$again_log" >&2
+  fail "dpkg-buildpackage failed the second time; the log is in $again_log"
+}
+rm -rf -- "$out_dir/again"
+for made in "$work"/*.deb; do
+  package="${made##*/}"
+  cmp -- "$made" "$again_dir/$package" || {
+    mkdir -p -- "$out_dir/again"
+    cp -- "$again_dir/$package" "$out_dir/again/"
+    fail "two builds of the same source made different $package files;" \
+      "diffoscope $out_dir/$package $out_dir/again/$package shows where"
+  }
+done
+echo "Two builds of the same source made the same $(cd "$work" && echo *.deb)"
 
 # Every tag counts; the ones the package accepts are overridden in debian/,
 # each with its reason.
