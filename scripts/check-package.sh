@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # check-package.sh [OUT_DIR]: builds the Debian package with dpkg-buildpackage
 # in a clean copy of the checkout's files (running the tests unless
-# DEB_BUILD_OPTIONS holds nocheck), leaves the .deb, .changes and .buildinfo,
-# and the source package, in OUT_DIR (build-deb/ by default), runs lintian and
+# DEB_BUILD_OPTIONS holds nocheck), and again from its source package in
+# another folder, and checks that the two builds made the same .deb files
+# byte for byte; leaves the first build's .deb, .changes and .buildinfo, and
+# the source package, in OUT_DIR (build-deb/ by default), runs lintian and
 # hardening-check on them and checks what the package holds and needs; as root
-# also installs it, runs it and purges it again.
+# also installs it, runs it and its autopkgtest (debian/tests) and purges it
+# again.
 # shellcheck source=SCRIPTDIR/setup.sh
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 
@@ -18,8 +21,8 @@ out_dir="${1:-$MOPKIT_ROOT/build-deb}"
 mkdir -p -- "$out_dir"
 out_dir="$(cd "$out_dir" && pwd)"
 
-# devscripts brings hardening-check; its recommendations are not needed.
-MOPKIT_PACKAGES=(dpkg-dev debhelper devscripts lintian git man-db)
+# devscripts brings hardening-check. None of the recommendations is needed.
+MOPKIT_PACKAGES=(dpkg-dev debhelper devscripts lintian git man-db autopkgtest)
 MOPKIT_INSTALL_OPTIONS=(--no-install-recommends)
 mopkit_install_missing
 
@@ -84,6 +87,31 @@ echo "Building $deb in $source_dir (DEB_BUILD_OPTIONS=$DEB_BUILD_OPTIONS, log: $
 rm -f -- "$out_dir"/mopkit_* "$out_dir"/mopkit-dbgsym_*
 cp -- "$work"/*.deb "$work"/*.changes "$work"/*.buildinfo "$work"/*.dsc "$work"/*.tar.* "$out_dir/"
 echo "Made $out_dir/$deb"
+
+# The same source built again, unpacked from the source package into another
+# folder and with another time zone, locale and umask, gives the same bytes.
+again_dir="$work/again"
+again_log="$out_dir/build-again.log"
+mkdir "$again_dir"
+(cd "$again_dir" && dpkg-source --no-check -x "$work/mopkit_$version.dsc" "mopkit-$version" >/dev/null) ||
+  fail "dpkg-source could not unpack the source package"
+echo "Building $deb again in $again_dir/mopkit-$version (log: $again_log)" >&2
+(cd "$again_dir/mopkit-$version" && umask 0002 &&
+  TZ=UTC-14 LC_ALL=C.UTF-8 dpkg-buildpackage -us -uc -b "${profiles[@]}") >"$again_log" 2>&1 || {
+  tail -n 60 "$again_log" >&2
+  fail "dpkg-buildpackage failed the second time; the log is in $again_log"
+}
+rm -rf -- "$out_dir/again"
+for made in "$work"/*.deb; do
+  package="${made##*/}"
+  cmp -- "$made" "$again_dir/$package" || {
+    mkdir -p -- "$out_dir/again"
+    cp -- "$again_dir/$package" "$out_dir/again/"
+    fail "two builds of the same source made different $package files;" \
+      "diffoscope $out_dir/$package $out_dir/again/$package shows where"
+  }
+done
+echo "Two builds of the same source made the same $(cd "$work" && echo *.deb)"
 
 # Every tag counts; the ones the package accepts are overridden in debian/,
 # each with its reason.
@@ -171,6 +199,18 @@ man -w mopkit >/dev/null || fail "man does not find mopkit"
 /usr/libexec/mopkit/mopkit-packet-reader QWK $$ </dev/null >"$work/reader-answer" ||
   fail "the installed packet reader failed"
 [ -s "$work/reader-answer" ] || fail "the installed packet reader did not answer"
+# The package's own tests (debian/tests), run by autopkgtest as Debian's CI
+# runs them, here on this machine itself (the null runner), against the
+# package installed.
+autopkgtest_dir="$out_dir/autopkgtest"
+autopkgtest_log="$out_dir/autopkgtest.log"
+rm -rf -- "$autopkgtest_dir"
+autopkgtest --output-dir "$autopkgtest_dir" "$out_dir/$deb" "$out_dir/mopkit_$version.dsc" \
+  -- null >"$autopkgtest_log" 2>&1 || {
+  tail -n 40 "$autopkgtest_log" >&2
+  fail "autopkgtest failed; the log is in $autopkgtest_log"
+}
+echo "autopkgtest: $(tr -s ' ' <"$autopkgtest_dir/summary" | paste -sd ';')"
 installed=false
 mopkit_apt purge -y -qq mopkit >/dev/null || fail "apt-get could not purge mopkit"
 status="$(dpkg-query -W -f='${db:Status-Abbrev}' mopkit 2>/dev/null || true)"

@@ -117,9 +117,9 @@ TEST(BiosClock, TheLocalTimeKeptForAQuarterHourIsTheLocalTimeOfEveryRead) {
     time_t from;  // reads every 7.5 s for two hours from here
   };
   const Case cases[] = {
-      {"EST5EDT,M3.2.0,M11.1.0", 1710053100},   // 2024-03-10 01:45 EST, before the change
-      {"EST5EDT,M3.2.0,M11.1.0", 1730612700},   // 2024-11-03 01:45 EDT, before the change back
-      {"<+0545>-5:45", 1709316000},             // the hour after a local midnight
+      {"EST5EDT,M3.2.0,M11.1.0", 1710053100},  // 2024-03-10 01:45 EST, before the change
+      {"EST5EDT,M3.2.0,M11.1.0", 1730612700},  // 2024-11-03 01:45 EDT, before the change back
+      {"<+0545>-5:45", 1709316000},            // the hour after a local midnight
       {"<+1030>-10:30<+11>-11,M10.1.0,M4.1.0", 1712413800},  // a half-hour change
       {"<+000027>-0:00:27", 1709337000},  // 27 s off, as a zone that counts leap seconds is
   };

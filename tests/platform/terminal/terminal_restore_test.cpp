@@ -355,19 +355,19 @@ TEST_P(StuckOutput, AnEndingSignalEndsTheProgramAndRestoresTheModes) {
     const std::string queued = Drain(master_);
     const std::string end =
         "\x18\x1b[r[pop]\x1b[?7h" + std::string(kPasteOff) + std::string(c.record);
-    EXPECT_TRUE(queued.ends_with(end))
-        << testing::PrintToString(queued.substr(queued.size() - std::min<size_t>(60, queued.size())));
+    EXPECT_TRUE(queued.ends_with(end)) << testing::PrintToString(
+        queued.substr(queued.size() - std::min<size_t>(60, queued.size())));
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Outputs, StuckOutput,
-    testing::Values(StuckCase{"terminal", Output::kTerminal, ""},
-                    StuckCase{"terminal_with_a_record", Output::kTerminal, "[record]"},
-                    StuckCase{"socket", Output::kSocket, ""}),
-    [](const testing::TestParamInfo<StuckCase>& case_info) {
-      return std::string(case_info.param.name);
-    });
+INSTANTIATE_TEST_SUITE_P(Outputs, StuckOutput,
+                         testing::Values(StuckCase{"terminal", Output::kTerminal, ""},
+                                         StuckCase{"terminal_with_a_record", Output::kTerminal,
+                                                   "[record]"},
+                                         StuckCase{"socket", Output::kSocket, ""}),
+                         [](const testing::TestParamInfo<StuckCase>& case_info) {
+                           return std::string(case_info.param.name);
+                         });
 
 // The terminal took the restore, then stopped reading before the record:
 // what it has not taken is given up and the restore and the whole record are
