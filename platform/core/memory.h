@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <new>
 #include <span>
 #include <string>
 #include <string_view>
-#include <new>
 
 namespace mopkit {
 

@@ -46,7 +46,8 @@ CellStyle StyleFor(uint8_t attribute, ColourMode mode) {
   // Asked of every cell the display looks at: worked out once per attribute.
   static const auto kStyles = [] {
     std::array<std::array<CellStyle, 256>, 3> styles{};
-    for (const ColourMode each : {ColourMode::kSixteen, ColourMode::kEight, ColourMode::kMonochrome}) {
+    for (const ColourMode each :
+         {ColourMode::kSixteen, ColourMode::kEight, ColourMode::kMonochrome}) {
       for (int value = 0; value < 256; ++value) {
         styles[static_cast<size_t>(each)][static_cast<size_t>(value)] =
             WorkedOutStyle(static_cast<uint8_t>(value), each);
