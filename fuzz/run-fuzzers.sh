@@ -49,7 +49,7 @@ report_failure() {
   done <<<"$inputs"
 }
 
-for target in key_decoder dos_names packet_reader; do
+for target in key_decoder dos_names packet_reader launcher_options host_path_quoting element_scanner; do
   mkdir -p "$scratch/$target"
   echo "Fuzzing $target for $seconds s" >&2
   log="$scratch/$target.log"
