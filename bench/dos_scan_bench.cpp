@@ -11,9 +11,11 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -169,7 +171,9 @@ double LsCpuSeconds(const fs::path& path) {
   }
   int status = 0;
   rusage usage{};
-  if (child < 0 || ::wait4(child, &status, 0, &usage) != child || status != 0) return 1e9;
+  if (child < 0 || ::wait4(child, &status, 0, &usage) != child || status != 0) {
+    return std::numeric_limits<double>::quiet_NaN();  // shows as nan, never as met
+  }
   const auto seconds = [](const timeval& t) {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
   };
@@ -189,7 +193,9 @@ ScanFigures MeasureScan(const PacketDirectory& directory) {
     const auto start = std::chrono::steady_clock::now();
     benchmark::DoNotOptimize(ReaddirPass(directory.path()));
     figures.readdir_seconds = std::min(figures.readdir_seconds, Seconds(start));
-    figures.ls_cpu_seconds = std::min(figures.ls_cpu_seconds, LsCpuSeconds(directory.path()));
+    // A failed run of ls leaves its figure unknown (nan) for good.
+    const double ls = LsCpuSeconds(directory.path());
+    figures.ls_cpu_seconds = std::isnan(ls) ? ls : std::min(figures.ls_cpu_seconds, ls);
   }
   std::array<int, 2> pipe_ends{};
   if (::pipe(pipe_ends.data()) != 0) return figures;

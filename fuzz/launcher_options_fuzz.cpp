@@ -1,8 +1,7 @@
 // Feeds the launcher's option parser any command line and checks what it
 // promises: the same words give the same result; a refusal says why, with no
-// byte that could reach a terminal raw; a command line taken puts at most the
-// packet kind, as typed, into the program's tail; and -C or a directory
-// operand is named only where the words were taken.
+// control byte (C0 or DEL) of the words left raw in it; and a command line
+// taken puts at most the packet kind, as typed, into the program's tail.
 //
 // Input: byte 0's low bit is POSIXLY_CORRECT; the rest is the words, each
 // ended by a NUL (a command line's words cannot hold one). A word holding

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <string_view>
 
 #include "platform/core/attempt.h"
@@ -32,7 +33,7 @@ struct Terminal {
   int out_fd = STDOUT_FILENO;
 };
 
-// Whether `fd` is the process's controlling terminal: a terminal whose
+// Whether `fd` is the terminal: the process's controlling terminal, one whose
 // session is the process's own. (An fstat of /dev/tty names /dev/tty, not the
 // terminal behind it, so the devices cannot be compared.)
 bool IsTheTerminal(int fd);

@@ -31,7 +31,8 @@ constexpr bool IsUtf8Lead(unsigned char byte) { return byte >= 0xC2 && byte <= 0
 
 // The bits of the code point that `byte` carries: all seven of an ASCII
 // byte, the six low bits of a continuation byte, the bits of a lead byte
-// below the mark of its length (Utf8LengthFromLead).
+// below the mark of its length (Utf8LengthFromLead; for the leads of no
+// well-formed character, F8h-FFh, only a mask of three bits).
 constexpr char32_t Utf8Bits(unsigned char byte) {
   if (byte < 0x80) return byte;
   if (IsUtf8Continuation(byte)) return byte & 0x3F;

@@ -60,9 +60,12 @@ void DirectoryNames::Index::reserve(const std::deque<Entry>& entries, size_t cou
   size_t capacity = std::max<size_t>(numbers_.size(), 16);
   while (capacity < 2 * count) capacity *= 2;
   if (capacity == numbers_.size()) return;
+  // Both made before either is swapped in, so that a failed allocation
+  // leaves the index as it was.
   std::vector<uint32_t> old(capacity, kEmpty);
+  std::vector<uint16_t> tags(capacity, 0);
   old.swap(numbers_);
-  tags_.assign(capacity, 0);
+  tags_.swap(tags);
   for (const uint32_t entry : old) {
     if (entry != kEmpty) place(entry, HashOf((entries[entry].*key_)()));
   }

@@ -185,8 +185,8 @@ class DirectoryNames {
   bool kept_from_listing_ = false;
   std::deque<Entry> entries_;
   // Every entry is in the DOS-name index. Only entries whose host name
-  // differs from their DOS name are in the host-name index too: a host name
-  // that is already a valid DOS name is found through the DOS-name index.
+  // differs from their DOS name are in the host-name index too: an entry
+  // whose host name is its DOS name is found through the DOS-name index.
   Index by_dos_{&Entry::dos};
   Index by_host_{&Entry::host};
   StemCounters last_alias_;
