@@ -428,15 +428,15 @@ std::optional<std::vector<Figure>> PacketRows() {
     }
     // The first packet described: the bar has rested.
     if (rows == 30 && !session.wait_until([&] {
-          return TrimmedRow(screen, 27).find("not a ZIP") != std::string::npos;
+          return TrimmedRow(screen, kPacketRow).find("not a ZIP") != std::string::npos;
         })) {
       return std::nullopt;
     }
     session.settle();
-    const std::string before = TrimmedRow(screen, 27);
+    const std::string before = TrimmedRow(screen, kPacketRow);
     const double bytes = BytesForKey(session, VTERM_KEY_DOWN, [&] {
       return screen.cell(kListTop + 2, kStripColumn + 4).background == kGreyBackground &&
-             (rows == 25 || TrimmedRow(screen, 27).starts_with("PK002.QWK"));
+             (rows == 25 || TrimmedRow(screen, kPacketRow).starts_with("PK002.QWK"));
     });
     if (bytes < 0) return std::nullopt;
     if (rows == 25) {
@@ -444,7 +444,8 @@ std::optional<std::vector<Figure>> PacketRows() {
       continue;
     }
     const double floor = static_cast<double>(
-        RowUpdateBytes(27, before, TrimmedRow(screen, 27), screen.columns()).size());
+        RowUpdateBytes(kPacketRow, before, TrimmedRow(screen, kPacketRow), screen.columns())
+            .size());
     figures.push_back({"a move on 80x30 beyond one on 80x25", bytes - move_on_25, floor, "bytes",
                        std::nullopt, floor});
   }
@@ -466,13 +467,14 @@ std::optional<std::vector<Figure>> PacketRows() {
   PtySession session(launch);
   const TerminalScreen& screen = session.screen();
   if (!session.wait_until(
-          [&] { return TrimmedRow(screen, 27).find("SMALL") != std::string::npos; }))
+          [&] { return TrimmedRow(screen, kPacketRow).find("SMALL") != std::string::npos; }))
     return std::nullopt;
   session.settle();
   const auto pressed = std::chrono::steady_clock::now();
   session.press(VTERM_KEY_DOWN);
-  if (!session.wait_until(
-          [&] { return TrimmedRow(screen, 27).find("80000 messages") != std::string::npos; })) {
+  if (!session.wait_until([&] {
+        return TrimmedRow(screen, kPacketRow).find("80000 messages") != std::string::npos;
+      })) {
     std::printf("the large packet was not described:\n%s", screen.dump().c_str());
     return std::nullopt;
   }
