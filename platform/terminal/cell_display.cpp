@@ -59,7 +59,7 @@ CellFacts WorkOutFacts() {
   for (int value = 0; value < 256; ++value) {
     const auto byte = static_cast<uint8_t>(value);
     const char32_t glyph = Cp437ToUnicode(byte);
-    facts.glyph_bytes[byte] = glyph < 0x80 ? 1 : glyph < 0x800 ? 2 : 3;
+    facts.glyph_bytes[byte] = static_cast<uint8_t>(Cp437ToUtf8(byte).size());
     facts.space[byte] = glyph == U' ';
     facts.blank[byte] = glyph == U' ' || glyph == U'\u00A0';
     for (const ColourMode mode :

@@ -348,7 +348,8 @@ void RestoreTerminal() {
   // Kept up to date at every write: a fault's signal, which nothing holds,
   // may end the program between two of them.
   const auto note_sent = [](size_t sent) { shared.end_sent = sent; };
-  Send(end, WhileWaiting(held), note_sent, note_sent);
+  const auto nothing_before_a_wait = [](size_t) {};
+  Send(end, WhileWaiting(held), nothing_before_a_wait, note_sent);
   shared.end_sent = end.size();
   shared.taken = false;
   tcsetattr(shared.in_fd, TCSANOW, &shared.saved);

@@ -21,11 +21,11 @@ namespace {
 
 constexpr std::array kEndingSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 // Every other signal whose default action ends the process, but SIGABRT,
-// the faults (kFaultSignals), SIGKILL and SIGSTOP (which no handler can take) and SIGPIPE
-// (ignored by the launcher, so that a write to a closed pipe is an error):
-// after the restore, each ends the program by its default action. The
-// real-time signals join them when the handlers are installed, as their
-// numbers are known only then.
+// the faults (kFaultSignals), SIGKILL and SIGSTOP (which no handler can
+// take) and SIGPIPE (ignored by the launcher, so that a write to a closed
+// pipe is an error): after the restore, each ends the program by its default
+// action. The real-time signals join them when the handlers are installed, as
+// their numbers are known only then.
 constexpr std::array kEndingByDefaultSignals = {SIGUSR1, SIGUSR2, SIGALRM,   SIGVTALRM, SIGPROF,
                                                 SIGXCPU, SIGXFSZ, SIGSTKFLT, SIGPWR,    SIGIO};
 // Handled without ending the program, so never let in while output waits.
